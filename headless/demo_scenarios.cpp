@@ -1,0 +1,6 @@
+#include "demo_scenarios.h"
+
+const DemoScenario DemoScenarios[] = {
+    {"Varnek_Q7T2: load and gauges", DemoSystemsFrame},
+    {nullptr, nullptr},
+};

@@ -1,0 +1,13 @@
+// The demo's scenarios, one per module area, run in table order.
+#pragma once
+
+#include <string>
+
+struct DemoScenario {
+    const char* name;
+    bool (*run)(const std::string& moduleFolder);
+};
+
+bool DemoSystemsFrame(const std::string& moduleFolder);
+
+extern const DemoScenario DemoScenarios[];

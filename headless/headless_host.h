@@ -1,0 +1,106 @@
+// A headless stand-in for the simulator's panel system. It loads a gauge
+// module the way the host does (ImportTable and Linkage by ordinal, the
+// PanelServices table, init, gauges, service messages, deinit) and offers the
+// panel services that the modules call, recording every call so that tests
+// and the demo can see what a module did.
+//
+// One host state per process; tests call ResetHost() between cases.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gauge_interface.h"
+
+namespace headless {
+
+// ---- panel service calls, as recorded -------------------------------------
+struct ServiceCall {
+    unsigned entry;       // PanelServices entry number
+    std::string text;     // name, units name, expression or service name
+    int32_t id = 0;       // variable id, key event id, token number
+    int32_t units = 0;    // units id
+    double value = 0;     // value written or read
+    uint32_t word = 0;    // second 32-bit argument (key event value, element value)
+    const void* pointer = nullptr;  // element, token record or hook routine
+};
+const std::vector<ServiceCall>& Calls();
+size_t CountCalls(unsigned entry);
+size_t CountCalls(unsigned entry, const std::string& text);
+void ClearCalls();
+
+// ---- named variables -------------------------------------------------------
+// Created when written, found by name. Values are kept as written; a read in
+// any units returns the stored number (the tests choose matching units).
+void SetNamedVar(const std::string& name, double value);
+bool HasNamedVar(const std::string& name);
+double NamedVar(const std::string& name);          // NaN when absent
+NamedVarId NamedVarIdOf(const std::string& name);  // -1 when absent
+UnitsId LastUnitsWritten(const std::string& name); // -1 when never written by a module
+size_t WritesTo(const std::string& name);          // SetNamedVarValue calls on it
+// Fixed ids of the units names the modules use; others get ids from 100 on.
+UnitsId UnitsIdOf(const std::string& unitsName);
+
+// ---- token variables -------------------------------------------------------
+void SetToken(uint32_t token, double value);  // unset tokens read 0.0
+
+// ---- key events ------------------------------------------------------------
+struct KeyEvent {
+    uint32_t id;
+    uint32_t value;
+};
+const std::vector<KeyEvent>& SentKeyEvents();  // sent by modules
+// The host processes a key event: every installed hook sees it.
+void ProcessKeyEvent(uint32_t id, uint32_t value);
+size_t KeyEventHookCount();
+
+// ---- calculator string expressions ---------------------------------------
+// An expression never set yields a null text.
+void SetCalculatorText(const std::string& expression, const char* text);
+
+// ---- registered services ---------------------------------------------------
+void RegisterService(const std::string& name, void* object);
+
+// ---- modules ---------------------------------------------------------------
+// Panel service entries each module may call; any other entry fails loudly.
+extern const std::vector<unsigned> SystemsModuleEntries;
+extern const std::vector<unsigned> RecorderModuleEntries;
+
+struct Module {
+    HMODULE handle = nullptr;
+    ImportTableRecord* importTable = nullptr;
+    uint32_t* linkage = nullptr;         // the Linkage record, as words
+    std::vector<GaugeRecord*> gauges;    // the gauge list, in order
+    std::shared_ptr<std::vector<void*>> services;  // this module's PanelServices table
+    std::string error;                   // why a load failed
+};
+
+// Loads by path, checks the ids of ImportTable and Linkage, stores the
+// services table, walks the gauge list and calls init.
+bool LoadModule(const std::string& path, const std::vector<unsigned>& allowedEntries, Module* module);
+// Calls deinit and unloads; the next load starts with fresh module statics.
+void UnloadModule(Module* module);
+GaugeRecord* FindGauge(const Module& module, const std::string& name);
+
+// Creates an instance of a gauge: the parameter text (null for none) is
+// stored into the record's parameter field, as the host does.
+GaugeRecord* CreateGauge(Module& module, const std::string& name, const char* parameters = nullptr);
+void SendServiceMessage(GaugeRecord* gauge, int32_t message, uint32_t extra = 0);
+
+// The seven element-list routines of a gauge, called as the host calls them.
+void CallQuery(GaugeRecord* gauge);
+void CallInstall(GaugeRecord* gauge, uint32_t value);
+void CallInitialize(GaugeRecord* gauge);
+void CallUpdate(GaugeRecord* gauge);
+void CallGenerate(GaugeRecord* gauge, uint32_t value);
+void CallDraw(GaugeRecord* gauge);
+void CallKill(GaugeRecord* gauge);
+
+// Forgets all variables, tokens, events, texts, services and calls.
+void ResetHost();
+
+}  // namespace headless

@@ -1,0 +1,79 @@
+// Loading a gauge module and driving its gauges, as the host does.
+#include <cstdio>
+#include <cstring>
+
+#include "host_state.h"
+
+namespace headless {
+
+static bool Fail(Module* module, const std::string& why) {
+    module->error = why;
+    if (module->handle) FreeLibrary(module->handle);
+    module->handle = nullptr;
+    return false;
+}
+
+bool LoadModule(const std::string& path, const std::vector<unsigned>& allowedEntries, Module* module) {
+    *module = Module();
+    module->handle = LoadLibraryA(path.c_str());
+    if (!module->handle) {
+        char why[64];
+        std::snprintf(why, sizeof why, "LoadLibrary failed, error %lu", GetLastError());
+        return Fail(module, why);
+    }
+    module->importTable = reinterpret_cast<ImportTableRecord*>(
+        GetProcAddress(module->handle, reinterpret_cast<LPCSTR>(1)));
+    module->linkage = reinterpret_cast<uint32_t*>(GetProcAddress(module->handle, reinterpret_cast<LPCSTR>(2)));
+    if (!module->importTable || !module->linkage) return Fail(module, "export ordinal 1 or 2 missing");
+    if (module->importTable->services.id != ImportPanelServicesId) return Fail(module, "ImportTable id is not 0x0F");
+    if (module->linkage[0] != LinkageModuleId) return Fail(module, "Linkage id is not 0x13");
+    if (module->linkage[5] != LinkageVersion) return Fail(module, "Linkage version is not 0x900");
+
+    module->services = std::make_shared<std::vector<void*>>(BuildServiceTable(allowedEntries));
+    module->importTable->services.table = module->services->data();
+
+    GaugeRecord** list = reinterpret_cast<GaugeRecord**>(module->linkage + 6);
+    for (size_t i = 0; list[i]; ++i) module->gauges.push_back(list[i]);
+
+    reinterpret_cast<ModuleRoutine>(module->linkage[1])();
+    return true;
+}
+
+void UnloadModule(Module* module) {
+    if (!module->handle) return;
+    reinterpret_cast<ModuleRoutine>(module->linkage[2])();
+    FreeLibrary(module->handle);
+    *module = Module();
+}
+
+GaugeRecord* FindGauge(const Module& module, const std::string& name) {
+    for (GaugeRecord* gauge : module.gauges)
+        if (gauge->name && name == gauge->name) return gauge;
+    return nullptr;
+}
+
+GaugeRecord* CreateGauge(Module& module, const std::string& name, const char* parameters) {
+    GaugeRecord* gauge = FindGauge(module, name);
+    if (!gauge) return nullptr;
+    // The host owns the parameter text for as long as the module is loaded.
+    static std::vector<std::string*> texts;
+    const char* stored = nullptr;
+    if (parameters) {
+        texts.push_back(new std::string(parameters));
+        stored = texts.back()->c_str();
+    }
+    gauge->parameters = stored;
+    return gauge;
+}
+
+void SendServiceMessage(GaugeRecord* gauge, int32_t message, uint32_t extra) { gauge->callback(gauge, message, extra); }
+
+void CallQuery(GaugeRecord* gauge) { gauge->query(); }
+void CallInstall(GaugeRecord* gauge, uint32_t value) { gauge->install(value); }
+void CallInitialize(GaugeRecord* gauge) { gauge->initialize(); }
+void CallUpdate(GaugeRecord* gauge) { gauge->update(); }
+void CallGenerate(GaugeRecord* gauge, uint32_t value) { gauge->generate(value); }
+void CallDraw(GaugeRecord* gauge) { gauge->draw(); }
+void CallKill(GaugeRecord* gauge) { gauge->kill(); }
+
+}  // namespace headless

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite under Wine.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build="$here/build"
+"$here/scripts/build.sh"
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
+# One wineserver for the whole run, and Wine's background services started
+# now with no output of ours: started by a test, they would inherit its pipe
+# and hold CTest until they exit.
+wineserver -p </dev/null >/dev/null 2>&1
+wine cmd /c exit </dev/null >/dev/null 2>&1
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+cd "$build"
+ctest --output-on-failure "$@"

@@ -1,0 +1,35 @@
+// Reads a PE file from disk, the way a tool would look at a shipped module:
+// its exports, its imports and its resources.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+struct PeExport {
+    uint32_t ordinal;
+    std::string name;  // empty when exported by ordinal only
+};
+
+struct PeImport {
+    std::string dll;
+    std::string name;   // empty when imported by ordinal
+    uint32_t ordinal;   // valid when name is empty
+};
+
+struct PeResource {
+    uint32_t type;
+    uint32_t id;
+    uint32_t language;
+    std::vector<uint8_t> bytes;
+};
+
+struct PeImage {
+    std::vector<PeExport> exports;
+    std::vector<PeImport> imports;
+    std::vector<PeResource> resources;  // resources with numeric type and id
+    std::string error;
+};
+
+bool ReadPeImage(const std::string& path, PeImage* image);
