@@ -12,6 +12,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 </dev/null
   wineserver -w
 fi
-if [ -x "$build/sxs/install.sh" ]; then
-  "$build/sxs/install.sh" "$WINEPREFIX"
+# The host installs SimConnect as a shared assembly; so do we, with our fake.
+if [ -f "$build/sxs/SimConnect.dll" ]; then
+  sxs="$WINEPREFIX/drive_c/windows/winsxs"
+  name="x86_microsoft.flightsimulator.simconnect _67c7c14424d61b5b_10.0.60905.0_none_5c0a1e2f3b4d6a70"
+  mkdir -p "$sxs/manifests" "$sxs/$name"
+  cp "$build/sxs/SimConnect.assembly.manifest" "$sxs/manifests/$name.manifest"
+  cp "$build/sxs/SimConnect.dll" "$sxs/$name/SimConnect.dll"
 fi

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "fake_simconnect_access.h"
 #include "headless_host.h"
 #include "panel_services.h"
 #include "pe_image.h"
@@ -56,6 +57,17 @@ TEST_F(SystemsModuleFrame, LinkageListsMainThenTrafficInfo) {
     EXPECT_EQ(module.services->data(), table->services.table);
     EXPECT_EQ(0u, table->terminator.id);
     EXPECT_EQ(nullptr, table->terminator.table);
+}
+
+// The module's manifest binds SimConnect.dll to the host's shared assembly,
+// where the test prefix keeps the recording fake (nothing else provides it).
+TEST_F(SystemsModuleFrame, SimConnectBindsThroughTheSharedAssembly) {
+    ASSERT_TRUE(SimConnectFakeLoaded());
+    std::string path = SimConnectFakePath();
+    for (char& c : path) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(std::string::npos, path.find("\\winsxs\\x86_microsoft.flightsimulator.simconnect _67c7c14424d61b5b_10.0.60905.0_"))
+        << path;
+    EXPECT_FALSE(FileExists(BuiltFile("SimConnect.dll")));
 }
 
 TEST_F(SystemsModuleFrame, InitAndDeinitCallNoService) {

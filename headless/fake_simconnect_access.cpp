@@ -1,0 +1,57 @@
+#include "fake_simconnect_access.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace headless {
+
+static FARPROC Resolve(const char* name) {
+    HMODULE fake = GetModuleHandleA("SimConnect.dll");
+    FARPROC proc = fake ? GetProcAddress(fake, name) : nullptr;
+    if (!proc) {
+        std::fprintf(stderr, "headless host: the SimConnect fake is not loaded (%s)\n", name);
+        std::abort();
+    }
+    return proc;
+}
+
+bool SimConnectFakeLoaded() {
+    HMODULE fake = GetModuleHandleA("SimConnect.dll");
+    return fake && GetProcAddress(fake, "FakeSimConnect_CallCount");
+}
+
+std::string SimConnectFakePath() {
+    char path[MAX_PATH] = "";
+    if (HMODULE fake = GetModuleHandleA("SimConnect.dll")) GetModuleFileNameA(fake, path, MAX_PATH);
+    return path;
+}
+
+std::vector<FakeSimConnectCall> SimConnectCalls() {
+    auto count = reinterpret_cast<FakeSimConnectCallCountProc>(Resolve("FakeSimConnect_CallCount"));
+    auto at = reinterpret_cast<FakeSimConnectCallAtProc>(Resolve("FakeSimConnect_CallAt"));
+    std::vector<FakeSimConnectCall> calls;
+    for (int i = 0, n = count(); i < n; ++i) calls.push_back(*at(i));
+    return calls;
+}
+
+std::vector<FakeSimConnectCall> SimConnectCalls(const std::string& function) {
+    std::vector<FakeSimConnectCall> matching;
+    for (const auto& call : SimConnectCalls())
+        if (function == call.function) matching.push_back(call);
+    return matching;
+}
+
+void SetSimConnectResult(const std::string& function, HRESULT result, int times, DWORD definitionId) {
+    reinterpret_cast<FakeSimConnectSetResultProc>(Resolve("FakeSimConnect_SetResult"))(function.c_str(),
+                                                                                       definitionId, times, result);
+}
+
+bool DeliverSimConnectRecord(DWORD recordId) {
+    return reinterpret_cast<FakeSimConnectDeliverProc>(Resolve("FakeSimConnect_Deliver"))(recordId) != 0;
+}
+
+int OpenSimConnectConnections() {
+    return reinterpret_cast<FakeSimConnectOpenConnectionsProc>(Resolve("FakeSimConnect_OpenConnections"))();
+}
+
+}  // namespace headless
