@@ -1,6 +1,7 @@
 // Loading a gauge module and driving its gauges, as the host does.
 #include <cstdio>
 #include <cstring>
+#include <deque>
 
 #include "host_state.h"
 
@@ -55,12 +56,13 @@ GaugeRecord* FindGauge(const Module& module, const std::string& name) {
 GaugeRecord* CreateGauge(Module& module, const std::string& name, const char* parameters) {
     GaugeRecord* gauge = FindGauge(module, name);
     if (!gauge) return nullptr;
-    // The host owns the parameter text for as long as the module is loaded.
-    static std::vector<std::string*> texts;
+    // The host owns the parameter text; a deque keeps every text where it is
+    // for as long as the process lives, whatever gauges come after.
+    static std::deque<std::string> texts;
     const char* stored = nullptr;
     if (parameters) {
-        texts.push_back(new std::string(parameters));
-        stored = texts.back()->c_str();
+        texts.push_back(parameters);
+        stored = texts.back().c_str();
     }
     gauge->parameters = stored;
     return gauge;

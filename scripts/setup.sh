@@ -37,7 +37,7 @@ fi
 wine32_loader=/usr/lib/wine/wine
 runs32() { "$wine32_loader" --version >/dev/null 2>&1; }
 
-if runs32; then
+if runs32 && [ -z "${FORCE_QEMU:-}" ]; then
   log "32-bit programs run"
 else
   qemu="$tools/qemu/usr/bin/qemu-i386"
@@ -56,7 +56,8 @@ else
       echo "deb [trusted=yes] http://deb.debian.org/debian trixie main" > "$apt_dir/sources.list"
       apt-get "${aopts[@]}" update -qq
     fi
-    (cd "$tools/dl" && apt-get "${aopts[@]}" download qemu-user)
+    (cd "$tools/dl" && apt-get "${aopts[@]}" download qemu-user 2>&1 | grep -v "unsandboxed" || true)
+    ls "$tools"/dl/qemu-user_*.deb >/dev/null
     rm -rf "$tools/qemu"
     dpkg-deb -x "$tools"/dl/qemu-user_*.deb "$tools/qemu"
   fi
