@@ -80,6 +80,22 @@ TEST_F(BridgeMaskedPush, MaskValueSelectsTheRowsPushed) {
     }
 }
 
+// The scripts address each row by its own bit.
+TEST_F(BridgeMaskedPush, EachBitRequestsItsOwnRow) {
+    StartModule();
+    SetAllRowVariables();
+    for (const ExpectedRow& row : MaskedRows) {
+        SCOPED_TRACE(row.name);
+        SetNamedVar(MaskVariable, row.maskBit);
+        Mark();
+        Pass();
+        std::vector<FakeSimConnectCall> pushes = NewSimConnectCalls("SimConnect_SetDataOnSimObject");
+        ASSERT_EQ(1u, pushes.size()) << "mask " << Hex(row.maskBit);
+        ExpectPush(pushes[0], row.definitionId, RowValue(row.definitionId));
+        EXPECT_EQ(1u, CountCalls(EntryGetNamedVarValue, row.name));
+    }
+}
+
 // The mask is written back to 0 before any row is read, and the rows go in
 // table order, each read once.
 TEST_F(BridgeMaskedPush, MaskIsConsumedBeforeTheRowsAreRead) {
