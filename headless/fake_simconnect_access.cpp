@@ -50,6 +50,10 @@ bool DeliverSimConnectRecord(DWORD recordId) {
     return reinterpret_cast<FakeSimConnectDeliverProc>(Resolve("FakeSimConnect_Deliver"))(recordId) != 0;
 }
 
+bool DeliverSimConnectBytes(const void* record, DWORD size) {
+    return reinterpret_cast<FakeSimConnectDeliverBytesProc>(Resolve("FakeSimConnect_DeliverBytes"))(record, size) != 0;
+}
+
 int OpenSimConnectConnections() {
     return reinterpret_cast<FakeSimConnectOpenConnectionsProc>(Resolve("FakeSimConnect_OpenConnections"))();
 }

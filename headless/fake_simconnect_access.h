@@ -21,6 +21,9 @@ void SetSimConnectResult(const std::string& function, HRESULT result, int times 
 // Delivers a record with this id to the installed dispatch handler; false
 // when there is none.
 bool DeliverSimConnectRecord(DWORD recordId);
+// Hands these bytes to the installed dispatch handler as a record of `size`
+// bytes; false when there is none.
+bool DeliverSimConnectBytes(const void* record, DWORD size);
 int OpenSimConnectConnections();
 
 }  // namespace headless

@@ -153,6 +153,12 @@ int WINAPI FakeSimConnect_Deliver(DWORD recordId) {
     return 1;
 }
 
+int WINAPI FakeSimConnect_DeliverBytes(const void* record, DWORD size) {
+    if (!dispatchHandler) return 0;
+    dispatchHandler(static_cast<SimConnectRecvHeader*>(const_cast<void*>(record)), size, dispatchContext);
+    return 1;
+}
+
 int WINAPI FakeSimConnect_OpenConnections() { return openConnections; }
 
 }  // extern "C"

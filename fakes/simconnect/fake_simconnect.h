@@ -40,4 +40,7 @@ typedef void(WINAPI* FakeSimConnectSetResultProc)(const char* function, DWORD de
 // Delivers a record with this id to the handler given to CallDispatch;
 // returns 0 when no handler is installed.
 typedef int(WINAPI* FakeSimConnectDeliverProc)(DWORD recordId);
+// Hands the caller's bytes, with the size the caller gives, to the handler as
+// a record; returns 0 when no handler is installed.
+typedef int(WINAPI* FakeSimConnectDeliverBytesProc)(const void* record, DWORD size);
 typedef int(WINAPI* FakeSimConnectOpenConnectionsProc)();

@@ -1,0 +1,58 @@
+// The sim-variable bridge as a panel script uses it: a fuel quantity pushed
+// on request through the update mask, a wastegate position on every frame.
+#include <cstdio>
+
+#include "../tests/support/aircraft.h"
+#include "demo_scenarios.h"
+#include "fake_simconnect_access.h"
+#include "headless_host.h"
+
+static void ShowPushesSince(size_t first) {
+    std::vector<FakeSimConnectCall> calls = headless::SimConnectCalls();
+    for (size_t i = first; i < calls.size(); ++i)
+        if (std::string(calls[i].function) == "SimConnect_SetDataOnSimObject")
+            std::printf("  SimConnect_SetDataOnSimObject: definition %lu, object %lu, %lu bytes, value %g\n",
+                        static_cast<unsigned long>(calls[i].definitionId),
+                        static_cast<unsigned long>(calls[i].objectId),
+                        static_cast<unsigned long>(calls[i].unitSize), calls[i].value);
+}
+
+bool DemoBridge(const std::string& moduleFolder) {
+    using namespace headless;
+    ResetHost();
+    Module module;
+    if (!LoadModule(moduleFolder + "\\Varnek_Q7T2.dll", SystemsModuleEntries, &module)) {
+        std::printf("load failed: %s\n", module.error.c_str());
+        return false;
+    }
+    SetMatchingAircraft();
+    GaugeRecord* main = CreateGauge(module, "Main");
+    SetNamedVar("CLIENT UPDATE MASK", 0);
+    SetNamedVar("RECIP ENG WASTEGATE POSITION:1", 0.4);
+    SendServiceMessage(main, ServicePreUpdate);
+    std::printf("start-up: %u data definitions\n",
+                static_cast<unsigned>(SimConnectCalls("SimConnect_AddToDataDefinition").size()));
+
+    std::printf("script: \"FUEL TANK LEFT AUX QUANTITY\" = 120, \"CLIENT UPDATE MASK\" = 0x8\n");
+    SetNamedVar("FUEL TANK LEFT AUX QUANTITY", 120);
+    SetNamedVar("CLIENT UPDATE MASK", 8);
+    size_t mark = SimConnectCalls().size();
+    SendServiceMessage(main, ServicePostUpdate);
+    ShowPushesSince(mark);
+    std::printf("  \"CLIENT UPDATE MASK\" now %g\n", NamedVar("CLIENT UPDATE MASK"));
+
+    std::printf("two frames with \"RECIP ENG WASTEGATE POSITION:1\" = 0.4\n");
+    mark = SimConnectCalls().size();
+    bool delivered = DeliverSimConnectRecord(7) && DeliverSimConnectRecord(7);
+    ShowPushesSince(mark);
+    std::printf("script stops it with -1000000; one more frame\n");
+    SetNamedVar("RECIP ENG WASTEGATE POSITION:1", -1000000);
+    mark = SimConnectCalls().size();
+    delivered = delivered && DeliverSimConnectRecord(7);
+    ShowPushesSince(mark);
+    std::printf("  %u pushes in that frame\n", static_cast<unsigned>(SimConnectCalls().size() - mark));
+
+    SendServiceMessage(main, ServiceDestroy);
+    UnloadModule(&module);
+    return delivered;
+}
