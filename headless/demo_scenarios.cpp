@@ -2,5 +2,6 @@
 
 const DemoScenario DemoScenarios[] = {
     {"Varnek_Q7T2: load and gauges", DemoSystemsFrame},
+    {"Quillet: key event recorder and its panel", DemoKeyEventRecorder},
     {nullptr, nullptr},
 };
