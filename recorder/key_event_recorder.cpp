@@ -48,6 +48,7 @@ void HOSTCALL LoggerModuleInit() {
 
 // The C runtime's streams are shared with the host and every other module in
 // its process, so only the module's own log stream is closed here, never all.
+// With the buffer gone no record is held any more.
 void HOSTCALL LoggerModuleDeinit() {
     CloseLogStream();
     free(RecordBuffer);
