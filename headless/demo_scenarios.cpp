@@ -3,5 +3,6 @@
 const DemoScenario DemoScenarios[] = {
     {"Varnek_Q7T2: load and gauges", DemoSystemsFrame},
     {"Varnek_Q7T2: sim-variable bridge", DemoBridge},
+    {"Quillet: key event recorder and its panel", DemoKeyEventRecorder},
     {nullptr, nullptr},
 };
