@@ -176,11 +176,11 @@ std::vector<void*>& InterfaceSlots() {
 
 }  // namespace
 
-void InstallTrafficService(bool registered) {
+void InstallTrafficService() {
     Traffic() = TrafficState();
     ServiceObject.slots = ServiceSlots().data();
     InterfaceObject.slots = InterfaceSlots().data();
-    if (registered) RegisterService("ITrafficInfo", &ServiceObject);
+    RegisterService("ITrafficInfo", &ServiceObject);
 }
 
 void SetTrafficObjects(const std::vector<TrafficObject>& objects) { Traffic().objects = objects; }

@@ -59,10 +59,10 @@ struct TrafficCall {
     uint32_t result = 0;       // the value returned (ids, count, truth value, flag)
 };
 
-// Forgets objects, settings and calls and, unless told not to, registers
-// the service object under "ITrafficInfo" with the headless host (call it
-// after ResetHost, which forgets registered services).
-void InstallTrafficService(bool registered = true);
+// Forgets objects, settings and calls, and registers the service object
+// under "ITrafficInfo" with the headless host (call it after ResetHost,
+// which forgets registered services).
+void InstallTrafficService();
 
 // Objects, in the order FindObjectsInRadius lists them.
 void SetTrafficObjects(const std::vector<TrafficObject>& objects);
