@@ -9,5 +9,6 @@ struct DemoScenario {
 };
 
 bool DemoSystemsFrame(const std::string& moduleFolder);
+bool DemoTrafficMonitor(const std::string& moduleFolder);
 
 extern const DemoScenario DemoScenarios[];
