@@ -13,6 +13,9 @@ namespace headless {
 namespace {
 
 const unsigned ServiceSlotCount = 3;
+// What a successful GetObjectValue returns: nonzero with a zero low byte, so
+// that a caller that takes the result as a one-byte truth value sees failure.
+const uint32_t ReadSucceeded = 0x100;
 const unsigned InterfaceSlotCount = 16;
 
 // A host object: its routine table comes first.
@@ -139,7 +142,7 @@ int32_t HOSTCALL GetObjectValue(SlotObject*, uint32_t objectId, uint32_t simVarI
     for (const Field& field : fields) {
         if (!object || call.text != field.name || (object->failingReads & field.read)) continue;
         *value = field.number ? object->*field.number : (object->*field.truth ? 1.0 : 0.0);
-        call.result = 1;
+        call.result = ReadSucceeded;
     }
     RecordTraffic(call);
     return static_cast<int32_t>(call.result);

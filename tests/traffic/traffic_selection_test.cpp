@@ -24,8 +24,9 @@ const SelectionCase SelectionCases[] = {
      {User(1), Running(2), Running(3), Running(4)}, 0, 2, 3, 1, {1, 2}},
     {"user last: last qualifying before it",
      {Running(1), Running(2), EngineOff(3), User(4)}, 0, 2, 2, 1, {1, 2, 3, 4}},
+    // Any nonzero flag counts, even one with a zero low byte.
     {"flag raised: the engine test is lifted and the state is 2",
-     {EngineOff(1), User(2), EngineOff(3)}, 1, 1, 2, 2, {1, 2}},
+     {EngineOff(1), User(2), EngineOff(3)}, 0x100, 1, 2, 2, {1, 2}},
     {"user flag unreadable: dropped and not counted",
      {User(1), Running(2, ReadUserFlag), Running(3, ReadUserFlag), Running(4)}, 0, 4, 1, 1, {1, 2, 3, 4}},
     {"engine unreadable: dropped and not counted",
