@@ -11,5 +11,6 @@ struct DemoScenario {
 bool DemoSystemsFrame(const std::string& moduleFolder);
 bool DemoBridge(const std::string& moduleFolder);
 bool DemoKeyEventRecorder(const std::string& moduleFolder);
+bool DemoTrafficMonitor(const std::string& moduleFolder);
 
 extern const DemoScenario DemoScenarios[];
