@@ -5,7 +5,9 @@
 // - Play on a playing buffer keeps its position and takes the new looping flag;
 // - a one-shot that reaches its end stops and goes back to its start;
 // - Stop keeps the position until SetCurrentPosition moves it;
-// - volumes outside -10000 to 0 are refused with DSERR_INVALIDPARAM.
+// - volumes outside -10000 to 0 are refused with DSERR_INVALIDPARAM;
+// - a buffer holds whole blocks of its format: its size is rounded up, as a
+//   device does, so Lock may hand back more bytes than were asked for.
 #include "fake_dsound_state.h"
 
 #include <cstring>
@@ -212,7 +214,8 @@ HRESULT CreateFakeBuffer(LPCDSBUFFERDESC description, LPLPDIRECTSOUNDBUFFER resu
     Buffer* buffer = new Buffer();
     buffer->number = static_cast<int>(buffers.size()) + 1;
     buffer->flags = description->dwFlags;
-    buffer->size = description->dwBufferBytes;
+    DWORD align = description->lpwfxFormat->nBlockAlign;
+    buffer->size = (description->dwBufferBytes + align - 1) / align * align;
     buffer->bytesPerSecond = description->lpwfxFormat->nAvgBytesPerSec;
     buffer->bytes.assign(buffer->size + GuardBytes, GuardFill);
     std::memset(buffer->bytes.data(), 0, buffer->size);

@@ -159,6 +159,16 @@ TEST_F(SoundStartUp, WithoutADeviceNothingLoadsOrPlays) {
     }
 }
 
+// "Main" destroyed before any update: there is nothing to release.
+TEST_F(SoundStartUp, ShutDownBeforeAnyPassReleasesNothing) {
+    LoadPanel();
+    ShutDown();
+    EXPECT_EQ(0u, DSoundCalls().size());
+    EXPECT_EQ(0u, MmioCalls().size());
+    Pass();
+    EXPECT_EQ(0u, DSoundCalls().size()) << "the player does not start after a shut-down";
+}
+
 TEST(SoundImports, DeviceByOrdinalAndFileCallsByName) {
     PeImage image;
     ASSERT_TRUE(ReadPeImage(BuiltFile("Varnek_Q7T2.dll"), &image)) << image.error;

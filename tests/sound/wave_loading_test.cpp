@@ -39,6 +39,10 @@ std::vector<AcceptedFile> AcceptedFiles() {
         {"RIFF size is not looked at", "RIFF" + U32(0) + "WAVE" + Chunk("fmt ", pcm) + Chunk("data", s), s, pcm},
         {"larger than the file layer's buffer", PcmFile(big), big, pcm},
         {"16-bit stereo", PcmFile(s, stereo), s, stereo},
+        // The device rounds the buffer up to whole frames of 4 bytes; only
+        // the data chunk's bytes are copied into it.
+        {"data not a whole number of frames", Riff(Chunk("fmt ", stereo) + Chunk("data", odd) + Chunk("LIST", "INFO")),
+         odd, stereo},
         {"first of two format chunks", Riff(Chunk("fmt ", pcm) + Chunk("fmt ", FormatFields(2, 1, 8000, 4)) +
                                             Chunk("data", s)),
          s, pcm},
@@ -56,9 +60,13 @@ TEST_F(WaveLoading, WellFormedFilesLoadTheirWholeDataChunk) {
         LoadPanel();
         Pass();
         ASSERT_EQ(16u, CreatedBuffers().size());
-        EXPECT_TRUE(DSoundBufferBytes(Lever) == file.samples) << "whole data chunk, nothing after it";
         FakeDSoundBufferState buffer = DSoundBuffer(Lever);
-        EXPECT_EQ(file.samples.size(), buffer.size);
+        const std::string held = DSoundBufferBytes(Lever);
+        ASSERT_LE(file.samples.size(), held.size());
+        EXPECT_TRUE(held.substr(0, file.samples.size()) == file.samples) << "the whole data chunk";
+        EXPECT_EQ(std::string(held.size() - file.samples.size(), '\0'), held.substr(file.samples.size()))
+            << "nothing after it";
+        EXPECT_EQ(file.samples.size(), DSoundCalls("CreateSoundBuffer")[Lever - 1].args[2]);
         EXPECT_FALSE(buffer.overrun);
         EXPECT_FALSE(buffer.locked);
         const FakeDSoundCall create = DSoundCalls("CreateSoundBuffer")[Lever - 1];
