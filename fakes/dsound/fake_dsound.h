@@ -9,6 +9,11 @@
 
 #include <stdint.h>
 
+// A call that a test's rule answers does nothing else; its out-parameters
+// are left as a careless caller would misread them: DirectSoundCreate leaves
+// 0xDEADBEEF as the device, GetStatus leaves the playing bit set, and
+// CreateSoundBuffer and Lock leave null.
+
 // One call made on the fake, in the order the calls arrived.
 struct FakeDSoundCall {
     char method[32];      // "DirectSoundCreate", "SetCooperativeLevel", "Play", ...

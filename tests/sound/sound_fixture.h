@@ -41,7 +41,7 @@ extern const SlotFile Slots[16];
 // Samples of the file the fixture writes for a slot row; the two primers
 // share one file.
 std::string SamplesOfRow(int row);
-// The samples of the lever's file, and its bytes per millisecond.
+// The fixture's files play 8000 bytes a second.
 const int BytesPerMillisecond = 8;
 
 class SoundPanel : public ::testing::Test {

@@ -143,7 +143,8 @@ TEST_F(SoundPasses, MissingVariableIsLookedUpEachPassUntilItExists) {
     EXPECT_TRUE(DSoundBuffer(Wind).playing);
     for (int i = 0; i < 3; ++i) Pass();
     EXPECT_EQ(5u, CountCalls(EntryFindNamedVar, "Sound wind")) << "found once, never looked up again";
-    EXPECT_EQ(0u, DSoundCalls("Play", 0).size());
+    EXPECT_EQ(1u, DSoundCalls("Play", Wind).size());
+    EXPECT_EQ(1u, DSoundCalls("Play").size());
 }
 
 // Per pass and slot: one variable read; a status query only while a command
@@ -161,9 +162,12 @@ TEST_F(SoundPasses, APassCostsOneReadPerSlotAndNothingMoreWhenIdle) {
         AdvanceDSound(40);
         Pass();
     }
-    EXPECT_EQ(16u * passes, CountCalls(EntryGetNamedVarValue));
-    EXPECT_EQ(0u, CountCalls(EntryFindNamedVar));
-    EXPECT_EQ(0u, CountCalls(EntrySetNamedVarValue));
+    for (const SlotFile& slot : Slots) {
+        SCOPED_TRACE(slot.varName);
+        EXPECT_EQ(static_cast<size_t>(passes), CountCalls(EntryGetNamedVarValue, slot.varName));
+        EXPECT_EQ(0u, CountCalls(EntryFindNamedVar, slot.varName));
+        EXPECT_EQ(0u, CountCalls(EntrySetNamedVarValue, slot.varName));
+    }
     std::vector<FakeDSoundCall> all = DSoundCalls();
     EXPECT_EQ(deviceCalls + passes, all.size());
     for (size_t i = deviceCalls; i < all.size(); ++i) {
