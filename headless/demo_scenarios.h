@@ -9,5 +9,6 @@ struct DemoScenario {
 };
 
 bool DemoSystemsFrame(const std::string& moduleFolder);
+bool DemoCockpitSound(const std::string& moduleFolder);
 
 extern const DemoScenario DemoScenarios[];
