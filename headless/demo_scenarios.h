@@ -12,5 +12,6 @@ bool DemoSystemsFrame(const std::string& moduleFolder);
 bool DemoBridge(const std::string& moduleFolder);
 bool DemoKeyEventRecorder(const std::string& moduleFolder);
 bool DemoTrafficMonitor(const std::string& moduleFolder);
+bool DemoCockpitSound(const std::string& moduleFolder);
 
 extern const DemoScenario DemoScenarios[];

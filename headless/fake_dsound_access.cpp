@@ -15,14 +15,19 @@ static FARPROC Resolve(const char* name) {
     return proc;
 }
 
+template <typename Proc>
+static Proc Get(const char* name) {
+    return reinterpret_cast<Proc>(reinterpret_cast<void*>(Resolve(name)));
+}
+
 bool DSoundFakeLoaded() {
     HMODULE fake = GetModuleHandleA("dsound.dll");
     return fake && GetProcAddress(fake, "FakeDSound_CallCount");
 }
 
 std::vector<FakeDSoundCall> DSoundCalls() {
-    auto count = reinterpret_cast<FakeDSoundCallCountProc>(Resolve("FakeDSound_CallCount"));
-    auto at = reinterpret_cast<FakeDSoundCallAtProc>(Resolve("FakeDSound_CallAt"));
+    auto count = Get<FakeDSoundCallCountProc>("FakeDSound_CallCount");
+    auto at = Get<FakeDSoundCallAtProc>("FakeDSound_CallAt");
     std::vector<FakeDSoundCall> calls;
     for (int i = 0, n = count(); i < n; ++i) calls.push_back(*at(i));
     return calls;
@@ -35,12 +40,40 @@ std::vector<FakeDSoundCall> DSoundCalls(const std::string& method) {
     return matching;
 }
 
-void SetDSoundResult(const std::string& method, HRESULT result, int times) {
-    reinterpret_cast<FakeDSoundSetResultProc>(Resolve("FakeDSound_SetResult"))(method.c_str(), times, result);
+std::vector<FakeDSoundCall> DSoundCalls(const std::string& method, int object) {
+    std::vector<FakeDSoundCall> matching;
+    for (const auto& call : DSoundCalls(method))
+        if (call.object == object) matching.push_back(call);
+    return matching;
 }
 
-int DSoundDeviceReferences() {
-    return reinterpret_cast<FakeDSoundDeviceReferencesProc>(Resolve("FakeDSound_DeviceReferences"))();
+void SetDSoundResult(const std::string& method, HRESULT result, int times) {
+    Get<FakeDSoundSetResultProc>("FakeDSound_SetResult")(method.c_str(), times, result);
 }
+
+void SetDSoundObjectResult(const std::string& method, int object, HRESULT result, int times) {
+    Get<FakeDSoundSetObjectResultProc>("FakeDSound_SetObjectResult")(method.c_str(), object, times, result);
+}
+
+int DSoundDeviceReferences() { return Get<FakeDSoundDeviceReferencesProc>("FakeDSound_DeviceReferences")(); }
+int DSoundBufferCount() { return Get<FakeDSoundBufferCountProc>("FakeDSound_BufferCount")(); }
+int DSoundLiveBuffers() { return Get<FakeDSoundLiveBuffersProc>("FakeDSound_LiveBuffers")(); }
+
+FakeDSoundBufferState DSoundBuffer(int number) {
+    FakeDSoundBufferState state = {};
+    if (!Get<FakeDSoundBufferStateProc>("FakeDSound_BufferState")(number, &state)) state.references = -99;
+    return state;
+}
+
+std::string DSoundBufferBytes(int number) {
+    FakeDSoundBufferState state = DSoundBuffer(number);
+    if (state.references == -99 || state.size == 0) return std::string();
+    std::string bytes(state.size, '\0');
+    DWORD copied = Get<FakeDSoundReadBufferProc>("FakeDSound_ReadBuffer")(number, &bytes[0], state.size);
+    bytes.resize(copied);
+    return bytes;
+}
+
+void AdvanceDSound(DWORD milliseconds) { Get<FakeDSoundAdvanceProc>("FakeDSound_Advance")(milliseconds); }
 
 }  // namespace headless

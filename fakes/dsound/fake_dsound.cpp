@@ -1,4 +1,4 @@
-// DirectSoundCreate and the device of the DSOUND.dll fake.
+// DirectSoundCreate, the device and the control exports of the DSOUND.dll fake.
 #include "fake_dsound_state.h"
 
 #include <cstdio>
@@ -12,21 +12,27 @@ std::vector<ResultRule> rules;
 FakeDSoundCall& Record(const char* method, int object) {
     calls.push_back(FakeDSoundCall());
     FakeDSoundCall& call = calls.back();
+    std::memset(&call, 0, sizeof call);
     std::snprintf(call.method, sizeof call.method, "%s", method);
     call.object = object;
     return call;
 }
 
-HRESULT Answer(FakeDSoundCall& call, HRESULT normal) {
+bool Forced(FakeDSoundCall& call) {
     for (size_t i = 0; i < rules.size(); ++i) {
         ResultRule& rule = rules[i];
         if (std::strcmp(rule.method, call.method) != 0) continue;
+        if (rule.object != FakeAnyObject && rule.object != call.object) continue;
         call.result = rule.result;
         if (rule.remaining > 0 && --rule.remaining == 0) rules.erase(rules.begin() + i);
-        return call.result;
+        return true;
     }
-    call.result = normal;
-    return normal;
+    return false;
+}
+
+HRESULT Answer(FakeDSoundCall& call, HRESULT result) {
+    call.result = result;
+    return result;
 }
 
 namespace {
@@ -57,7 +63,8 @@ struct Device : IDirectSound {
         FakeDSoundCall& call = Record("SetCooperativeLevel", 0);
         call.window = window;
         call.args[0] = level;
-        return Answer(call, DS_OK);
+        if (Forced(call)) return call.result;
+        return Answer(call, level >= DSSCL_NORMAL && level <= DSSCL_WRITEPRIMARY ? DS_OK : DSERR_INVALIDPARAM);
     }
     STDMETHOD(Compact)() override { return DSERR_UNSUPPORTED; }
     STDMETHOD(GetSpeakerConfig)(LPDWORD) override { return DSERR_UNSUPPORTED; }
@@ -69,8 +76,6 @@ Device* device;
 
 }  // namespace
 
-IDirectSound* CurrentDevice() { return device; }
-
 }  // namespace fake_dsound
 
 using namespace fake_dsound;
@@ -81,19 +86,20 @@ HRESULT WINAPI DirectSoundCreate(LPCGUID guid, LPDIRECTSOUND* result, LPUNKNOWN 
     FakeDSoundCall& call = Record("DirectSoundCreate", 0);
     call.args[0] = guid != nullptr;
     call.args[1] = outer != nullptr;
-    HRESULT answer = Answer(call, DS_OK);
-    if (answer != DS_OK) {
-        *result = nullptr;
-        return answer;
-    }
-    if (!fake_dsound::device || fake_dsound::device->references <= 0) {
-        delete fake_dsound::device;
-        fake_dsound::device = new fake_dsound::Device();
+    if (!result) return Answer(call, DSERR_INVALIDPARAM);
+    // A refusing device leaves something behind, so that only the result
+    // tells the caller whether it has a device.
+    *result = reinterpret_cast<LPDIRECTSOUND>(static_cast<uintptr_t>(0xDEADBEEF));
+    if (Forced(call)) return call.result;
+    if (outer) return Answer(call, DSERR_NOAGGREGATION);
+    if (!device || device->references <= 0) {
+        delete device;
+        device = new Device();
     } else {
-        ++fake_dsound::device->references;
+        ++device->references;
     }
-    *result = fake_dsound::device;
-    return answer;
+    *result = device;
+    return Answer(call, DS_OK);
 }
 
 int WINAPI FakeDSound_CallCount() { return static_cast<int>(calls.size()); }
@@ -103,14 +109,24 @@ const FakeDSoundCall* WINAPI FakeDSound_CallAt(int index) {
     return &calls[index];
 }
 
-void WINAPI FakeDSound_SetResult(const char* method, int times, HRESULT result) {
+void WINAPI FakeDSound_SetObjectResult(const char* method, int object, int times, HRESULT result) {
     ResultRule rule;
     std::snprintf(rule.method, sizeof rule.method, "%s", method);
+    rule.object = object;
     rule.remaining = times;
     rule.result = result;
     rules.push_back(rule);
 }
 
-int WINAPI FakeDSound_DeviceReferences() { return fake_dsound::device ? fake_dsound::device->references : 0; }
+void WINAPI FakeDSound_SetResult(const char* method, int times, HRESULT result) {
+    FakeDSound_SetObjectResult(method, FakeAnyObject, times, result);
+}
+
+int WINAPI FakeDSound_DeviceReferences() { return device ? device->references : 0; }
+int WINAPI FakeDSound_BufferCount() { return BufferCount(); }
+int WINAPI FakeDSound_LiveBuffers() { return LiveBuffers(); }
+BOOL WINAPI FakeDSound_BufferState(int buffer, FakeDSoundBufferState* state) { return BufferState(buffer, state); }
+DWORD WINAPI FakeDSound_ReadBuffer(int buffer, void* bytes, DWORD size) { return ReadBuffer(buffer, bytes, size); }
+void WINAPI FakeDSound_Advance(DWORD milliseconds) { AdvancePlayback(milliseconds); }
 
 }  // extern "C"

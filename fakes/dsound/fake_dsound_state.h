@@ -9,9 +9,11 @@
 
 namespace fake_dsound {
 
+// A result a test chose for the next calls of one method.
 struct ResultRule {
     char method[32];
-    int remaining;  // 0: for ever
+    int object;     // FakeAnyObject, or the one object the rule is for
+    int remaining;  // calls still to answer; 0: for ever
     HRESULT result;
 };
 
@@ -19,10 +21,17 @@ extern std::vector<FakeDSoundCall> calls;
 extern std::vector<ResultRule> rules;
 
 FakeDSoundCall& Record(const char* method, int object);
-// The result a test chose for this call, or `normal`.
-HRESULT Answer(FakeDSoundCall& call, HRESULT normal);
-IDirectSound* CurrentDevice();
+// True when a test chose this call's result: it is then in call.result and
+// the call must do nothing else.
+bool Forced(FakeDSoundCall& call);
+// Records the fake's own answer.
+HRESULT Answer(FakeDSoundCall& call, HRESULT result);
 
 HRESULT CreateFakeBuffer(LPCDSBUFFERDESC description, LPLPDIRECTSOUNDBUFFER buffer, IUnknown* outer);
+int BufferCount();
+int LiveBuffers();
+bool BufferState(int number, FakeDSoundBufferState* state);
+DWORD ReadBuffer(int number, void* bytes, DWORD size);
+void AdvancePlayback(DWORD milliseconds);
 
 }  // namespace fake_dsound

@@ -20,14 +20,17 @@ struct SoundSlot {
 extern SoundSlot SoundSlots[17];
 extern IDirectSound* SoundDevice;  // the one device; null when there is none
 
-void OpenSoundDevice();
-void LoadAllSoundSlots();
-void UpdateSoundSlots();
-void ReleaseSoundPlayer();
+// Steps of the "Main" gauge: start-up, every pass, shut-down.
+void OpenSoundDevice();     // leaves SoundDevice null when there is no device
+void LoadAllSoundSlots();   // every slot in table order; results ignored
+void UpdateSoundSlots();    // one pass over every slot variable
+void ReleaseSoundPlayer();  // every slot's buffer, then the device
 
-bool PlaySoundSlot(SoundSlot* slot);
-bool StopSoundSlot(SoundSlot* slot);
+// Operations on one slot; true on success. A slot without a buffer fails
+// all but the load and the release.
+bool PlaySoundSlot(SoundSlot* slot);         // loops when command is 2
+bool StopSoundSlot(SoundSlot* slot);         // stop, then rewind
 bool IsSoundSlotPlaying(SoundSlot* slot);
-bool ApplySoundSlotVolume(SoundSlot* slot);
-bool LoadSoundSlot(SoundSlot* slot);
+bool ApplySoundSlotVolume(SoundSlot* slot);  // sends -volume
+bool LoadSoundSlot(SoundSlot* slot);         // the slot's file into a new buffer
 void ReleaseSoundSlot(SoundSlot* slot);

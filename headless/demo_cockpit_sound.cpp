@@ -1,0 +1,100 @@
+// A panel script driving the cockpit sounds: the lever played once and
+// written back when it ends, the wind looped at -20 dB and stopped, and
+// every buffer given back at shut-down. Runs in the demo's own folder,
+// where it writes the aircraft's sound files first.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "demo_scenarios.h"
+#include "fake_dsound_access.h"
+#include "headless_host.h"
+
+namespace {
+
+const char* const SoundFiles[] = {
+    "toggle_switch", "round_switch", "round_switch_off", "knob",   "button",   "latch",
+    "click",         "springloaded", "round_button",     "lever",  "wiper",    "fire_warn",
+    "vt9_primer",
+};
+
+std::string Word32(uint32_t v) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// 250 ms of an 8-bit mono square wave at 8000 samples a second.
+std::string ToneFile() {
+    std::string samples(2000, '\0');
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<char>((i / 10) % 2 ? 0xC0 : 0x40);
+    std::string format = std::string("\x01\x00\x01\x00", 4) + Word32(8000) + Word32(8000) + std::string("\x01\x00\x08\x00", 4);
+    std::string chunks = "fmt " + Word32(16) + format + "data" + Word32(static_cast<uint32_t>(samples.size())) + samples;
+    return "RIFF" + Word32(static_cast<uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    if (FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+}
+
+void Show(int buffer, const char* what) {
+    FakeDSoundBufferState state = headless::DSoundBuffer(buffer);
+    std::printf("  %-34s buffer %2d: %s%s, position %lu, volume %ld\n", what, buffer,
+                state.playing ? "playing" : "silent", state.playing && state.looping ? " (looping)" : "",
+                static_cast<unsigned long>(state.position), static_cast<long>(state.volume));
+}
+
+}  // namespace
+
+bool DemoCockpitSound(const std::string& moduleFolder) {
+    using namespace headless;
+    CreateDirectoryA("Sound", nullptr);
+    CreateDirectoryA("Sound\\Q7T2_Sound", nullptr);
+    const std::string tone = ToneFile();
+    for (const char* name : SoundFiles) WriteFile(std::string("Sound\\Q7T2_Sound\\") + name + ".wav", tone);
+    WriteFile("Sound\\canopy_slide.wav", tone);
+    WriteFile("Sound\\wind3.wav", tone);
+
+    ResetHost();
+    Module module;
+    if (!LoadModule(moduleFolder + "\\Varnek_Q7T2.dll", SystemsModuleEntries, &module)) {
+        std::printf("load failed: %s\n", module.error.c_str());
+        return false;
+    }
+    // The aircraft the module is made for: two engines and its six tanks.
+    const struct { uint32_t token; double value; } aircraft[] = {
+        {267, 2}, {93, 1}, {292, 200}, {298, 200}, {294, 195}, {300, 195}, {296, 410}, {302, 410}, {290, 0}, {384, 0},
+    };
+    for (const auto& t : aircraft) SetToken(t.token, t.value);
+    GaugeRecord* main = CreateGauge(module, "Main");
+
+    SetNamedVar("Sound lever", 1);
+    SendServiceMessage(main, 6);
+    std::printf("start-up: %d sound buffers loaded\n", DSoundLiveBuffers());
+    Show(10, "\"Sound lever\" = 1:");
+    AdvanceDSound(300);
+    SendServiceMessage(main, 6);
+    Show(10, "300 ms later:");
+    std::printf("  \"Sound lever\" now reads %g\n", NamedVar("Sound lever"));
+
+    SetNamedVar("Sound wind", 2002);
+    SendServiceMessage(main, 6);
+    Show(16, "\"Sound wind\" = 2002:");
+    AdvanceDSound(1100);
+    SendServiceMessage(main, 6);
+    Show(16, "1100 ms later:");
+    SetNamedVar("Sound wind", 0);
+    SendServiceMessage(main, 6);
+    Show(16, "\"Sound wind\" = 0:");
+
+    SendServiceMessage(main, 12);
+    std::printf("shut-down: %d buffers and %d device references left\n", DSoundLiveBuffers(),
+                DSoundDeviceReferences());
+    bool clean = DSoundLiveBuffers() == 0 && DSoundDeviceReferences() == 0 && NamedVar("Sound lever") == 0;
+    UnloadModule(&module);
+    return clean;
+}

@@ -1,0 +1,112 @@
+#include "sound_fixture.h"
+
+#include "aircraft.h"
+#include "test_paths.h"
+#include "wave_builder.h"
+
+using namespace headless;
+
+const SlotFile Slots[16] = {
+    {"Sound toggle switch", "Sound\\Q7T2_Sound\\toggle_switch.wav"},
+    {"Sound round switch", "Sound\\Q7T2_Sound\\round_switch.wav"},
+    {"Sound round switch off", "Sound\\Q7T2_Sound\\round_switch_off.wav"},
+    {"Sound knob", "Sound\\Q7T2_Sound\\knob.wav"},
+    {"Sound button", "Sound\\Q7T2_Sound\\button.wav"},
+    {"Sound latch", "Sound\\Q7T2_Sound\\latch.wav"},
+    {"Sound click", "Sound\\Q7T2_Sound\\click.wav"},
+    {"Sound springloaded", "Sound\\Q7T2_Sound\\springloaded.wav"},
+    {"Sound round button", "Sound\\Q7T2_Sound\\round_button.wav"},
+    {"Sound lever", "Sound\\Q7T2_Sound\\lever.wav"},
+    {"Sound wiper", "Sound\\Q7T2_Sound\\wiper.wav"},
+    {"Sound fire alert", "Sound\\Q7T2_Sound\\fire_warn.wav"},
+    {"Sound primer:1", "Sound\\Q7T2_Sound\\vt9_primer.wav"},
+    {"Sound primer:2", "Sound\\Q7T2_Sound\\vt9_primer.wav"},
+    {"Sound window slide", "Sound\\canopy_slide.wav"},
+    {"Sound wind", "Sound\\wind3.wav"},
+};
+
+// Each file lasts a whole number of milliseconds, 100 ms and more, and
+// holds bytes of its own.
+std::string SamplesOfRow(int row) {
+    if (row == Primer2) row = Primer1;
+    return wave::Samples(static_cast<size_t>(BytesPerMillisecond * (100 + 10 * row)), static_cast<uint8_t>(row));
+}
+
+void SoundPanel::SetUp() {
+    ResetHost();
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string tag = std::string(info->test_suite_name()) + "-" + info->name();
+    for (char& c : tag)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '-';
+    folder = MakeScratchFolder(tag);
+    char current[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, current);
+    previousFolder = current;
+    ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
+    CreateDirectoryA("Sound", nullptr);
+    CreateDirectoryA("Sound\\Q7T2_Sound", nullptr);
+    for (int row = 1; row <= 16; ++row) WriteSoundFile(Slots[row - 1].wavePath, wave::PcmFile(SamplesOfRow(row)));
+}
+
+void SoundPanel::WriteSoundFile(const std::string& wavePath, const std::string& bytes) {
+    WriteFileBytes(folder + "\\" + wavePath, bytes);
+}
+
+void SoundPanel::RemoveSoundFile(const std::string& wavePath) {
+    ASSERT_TRUE(DeleteFileA((folder + "\\" + wavePath).c_str())) << "error " << GetLastError();
+}
+
+void SoundPanel::LoadPanel() {
+    ASSERT_TRUE(LoadModule(BuiltFile("Varnek_Q7T2.dll"), SystemsModuleEntries, &module)) << module.error;
+    ASSERT_TRUE(DSoundFakeLoaded());
+    ASSERT_TRUE(HookMmio(module.handle));
+    SetMatchingAircraft();
+    main = CreateGauge(module, "Main");
+    ASSERT_NE(nullptr, main);
+}
+
+void SoundPanel::Pass() { SendServiceMessage(main, 6); }
+
+void SoundPanel::PassWith(const std::string& varName, double value) {
+    SetNamedVar(varName, value);
+    Pass();
+}
+
+void SoundPanel::ShutDown() {
+    SendServiceMessage(main, 12);
+    shutDown = true;
+    for (int number = 1; number <= DSoundBufferCount(); ++number) {
+        SCOPED_TRACE("buffer " + std::to_string(number));
+        FakeDSoundBufferState buffer = DSoundBuffer(number);
+        EXPECT_EQ(0, buffer.references) << "released exactly once";
+        EXPECT_FALSE(buffer.overrun) << "nothing written past its end";
+    }
+    EXPECT_EQ(0, DSoundLiveBuffers());
+    EXPECT_EQ(0, DSoundDeviceReferences());
+    EXPECT_EQ(0, OpenMmioHandles()) << "files left open";
+    EXPECT_EQ(0, BadMmioCloses()) << "files closed twice";
+}
+
+void SoundPanel::ClosePanel() {
+    if (!module.handle) return;
+    if (main && !shutDown) ShutDown();
+    UnloadModule(&module);
+    ResetHost();
+    main = nullptr;
+    shutDown = false;
+}
+
+void SoundPanel::TearDown() {
+    if (module.handle) {
+        if (main && !shutDown) ShutDown();
+        UnloadModule(&module);
+    }
+    SetCurrentDirectoryA(previousFolder.c_str());
+}
+
+std::vector<int> CreatedBuffers() {
+    std::vector<int> numbers;
+    for (const FakeDSoundCall& call : DSoundCalls("CreateSoundBuffer"))
+        if (call.created) numbers.push_back(call.created);
+    return numbers;
+}
