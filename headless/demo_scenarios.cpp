@@ -2,9 +2,10 @@
 
 const DemoScenario DemoScenarios[] = {
     {"Varnek_Q7T2: load and gauges", DemoSystemsFrame},
-    {"Varnek_Q7T2: sim-variable bridge", DemoBridge},
-    {"Quillet: key event recorder and its panel", DemoKeyEventRecorder},
-    {"Varnek_Q7T2: traffic monitor", DemoTrafficMonitor},
+    {"Varnek_Q7T2: a whole life of the module", DemoAircraftLife},
     {"Varnek_Q7T2: cockpit sounds", DemoCockpitSound},
+    {"Varnek_Q7T2: sim-variable bridge", DemoBridge},
+    {"Varnek_Q7T2: traffic monitor", DemoTrafficMonitor},
+    {"Quillet: key event recorder and its panel", DemoKeyEventRecorder},
     {nullptr, nullptr},
 };

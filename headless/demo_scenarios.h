@@ -9,6 +9,7 @@ struct DemoScenario {
 };
 
 bool DemoSystemsFrame(const std::string& moduleFolder);
+bool DemoAircraftLife(const std::string& moduleFolder);
 bool DemoBridge(const std::string& moduleFolder);
 bool DemoKeyEventRecorder(const std::string& moduleFolder);
 bool DemoTrafficMonitor(const std::string& moduleFolder);
