@@ -77,10 +77,7 @@ bool DemoAircraftLife(const std::string& moduleFolder) {
     std::printf("sound files written under .\\Sound (0.25 s each; slide 1.5 s, wind 2 s)\n");
 
     Module module;
-    if (!LoadModule(moduleFolder + "\\Varnek_Q7T2.dll", SystemsModuleEntries, &module)) {
-        std::printf("load failed: %s\n", module.error.c_str());
-        return false;
-    }
+    if (!LoadDemoModule(moduleFolder, "Varnek_Q7T2.dll", SystemsModuleEntries, &module)) return false;
     SetMatchingAircraft();
     GaugeRecord* main = CreateGauge(module, "Main");
     std::printf("aircraft: two engines, tank capacities as expected; gauge \"Main\" created\n");

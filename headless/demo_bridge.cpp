@@ -21,10 +21,7 @@ bool DemoBridge(const std::string& moduleFolder) {
     using namespace headless;
     ResetHost();
     Module module;
-    if (!LoadModule(moduleFolder + "\\Varnek_Q7T2.dll", SystemsModuleEntries, &module)) {
-        std::printf("load failed: %s\n", module.error.c_str());
-        return false;
-    }
+    if (!LoadDemoModule(moduleFolder, "Varnek_Q7T2.dll", SystemsModuleEntries, &module)) return false;
     SetMatchingAircraft();
     GaugeRecord* main = CreateGauge(module, "Main");
     SetNamedVar("CLIENT UPDATE MASK", 0);

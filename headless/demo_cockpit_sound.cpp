@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "../tests/support/aircraft.h"
 #include "demo_scenarios.h"
 #include "fake_dsound_access.h"
 #include "headless_host.h"
@@ -61,15 +62,8 @@ bool DemoCockpitSound(const std::string& moduleFolder) {
 
     ResetHost();
     Module module;
-    if (!LoadModule(moduleFolder + "\\Varnek_Q7T2.dll", SystemsModuleEntries, &module)) {
-        std::printf("load failed: %s\n", module.error.c_str());
-        return false;
-    }
-    // The aircraft the module is made for: two engines and its six tanks.
-    const struct { uint32_t token; double value; } aircraft[] = {
-        {267, 2}, {93, 1}, {292, 200}, {298, 200}, {294, 195}, {300, 195}, {296, 410}, {302, 410}, {290, 0}, {384, 0},
-    };
-    for (const auto& t : aircraft) SetToken(t.token, t.value);
+    if (!LoadDemoModule(moduleFolder, "Varnek_Q7T2.dll", SystemsModuleEntries, &module)) return false;
+    SetMatchingAircraft();
     GaugeRecord* main = CreateGauge(module, "Main");
 
     SetNamedVar("Sound lever", 1);

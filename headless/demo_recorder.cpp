@@ -53,10 +53,7 @@ bool DemoKeyEventRecorder(const std::string& moduleFolder) {
     SetCalculatorText("(A:ATC MODEL, string)", "N707QT");
     DeleteFileA("Key_Events_Sent.log");
     Module module;
-    if (!LoadModule(moduleFolder + "\\Quillet.gau", RecorderModuleEntries, &module)) {
-        std::printf("load failed: %s\n", module.error.c_str());
-        return false;
-    }
+    if (!LoadDemoModule(moduleFolder, "Quillet.gau", RecorderModuleEntries, &module)) return false;
     GaugeRecord* gauge = FindGauge(module, "keyquill");
     if (!gauge) {
         std::printf("no gauge \"keyquill\"\n");

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "headless_host.h"
 
 struct DemoScenario {
     const char* name;
@@ -16,3 +19,7 @@ bool DemoTrafficMonitor(const std::string& moduleFolder);
 bool DemoCockpitSound(const std::string& moduleFolder);
 
 extern const DemoScenario DemoScenarios[];
+
+// Loads a module from the demo's module folder; says why when it cannot.
+bool LoadDemoModule(const std::string& moduleFolder, const char* file, const std::vector<unsigned>& entries,
+                    headless::Module* module);

@@ -8,10 +8,7 @@ bool DemoSystemsFrame(const std::string& moduleFolder) {
     using namespace headless;
     ResetHost();
     Module module;
-    if (!LoadModule(moduleFolder + "\\Varnek_Q7T2.dll", SystemsModuleEntries, &module)) {
-        std::printf("load failed: %s\n", module.error.c_str());
-        return false;
-    }
+    if (!LoadDemoModule(moduleFolder, "Varnek_Q7T2.dll", SystemsModuleEntries, &module)) return false;
     std::printf("loaded Varnek_Q7T2.dll: Linkage version 0x%X, %u gauges\n", module.linkage[5],
                 static_cast<unsigned>(module.gauges.size()));
     for (GaugeRecord* gauge : module.gauges)

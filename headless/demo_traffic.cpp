@@ -71,10 +71,7 @@ bool DemoTrafficMonitor(const std::string& moduleFolder) {
     ResetHost();
     InstallTrafficService();
     Module module;
-    if (!LoadModule(moduleFolder + "\\Varnek_Q7T2.dll", SystemsModuleEntries, &module)) {
-        std::printf("load failed: %s\n", module.error.c_str());
-        return false;
-    }
+    if (!LoadDemoModule(moduleFolder, "Varnek_Q7T2.dll", SystemsModuleEntries, &module)) return false;
     for (const char* name : TrafficVars) SetNamedVar(name, 0);
     GaugeRecord* gauge = CreateGauge(module, "TrafficInfo", "32025");
     std::printf("gauge \"TrafficInfo\" with parameter \"32025\": update period 32, radius 25 nm\n");

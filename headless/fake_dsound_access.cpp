@@ -1,29 +1,17 @@
 #include "fake_dsound_access.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "fake_exports.h"
 
 namespace headless {
 
-static FARPROC Resolve(const char* name) {
-    HMODULE fake = GetModuleHandleA("dsound.dll");
-    FARPROC proc = fake ? GetProcAddress(fake, name) : nullptr;
-    if (!proc) {
-        std::fprintf(stderr, "headless host: the DSOUND fake is not loaded (%s)\n", name);
-        std::abort();
-    }
-    return proc;
-}
+static FARPROC Resolve(const char* name) { return FakeExport("dsound.dll", name); }
 
 template <typename Proc>
 static Proc Get(const char* name) {
     return reinterpret_cast<Proc>(reinterpret_cast<void*>(Resolve(name)));
 }
 
-bool DSoundFakeLoaded() {
-    HMODULE fake = GetModuleHandleA("dsound.dll");
-    return fake && GetProcAddress(fake, "FakeDSound_CallCount");
-}
+bool DSoundFakeLoaded() { return FakeLoaded("dsound.dll", "FakeDSound_CallCount"); }
 
 std::vector<FakeDSoundCall> DSoundCalls() {
     auto count = Get<FakeDSoundCallCountProc>("FakeDSound_CallCount");

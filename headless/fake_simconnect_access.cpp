@@ -1,24 +1,12 @@
 #include "fake_simconnect_access.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "fake_exports.h"
 
 namespace headless {
 
-static FARPROC Resolve(const char* name) {
-    HMODULE fake = GetModuleHandleA("SimConnect.dll");
-    FARPROC proc = fake ? GetProcAddress(fake, name) : nullptr;
-    if (!proc) {
-        std::fprintf(stderr, "headless host: the SimConnect fake is not loaded (%s)\n", name);
-        std::abort();
-    }
-    return proc;
-}
+static FARPROC Resolve(const char* name) { return FakeExport("SimConnect.dll", name); }
 
-bool SimConnectFakeLoaded() {
-    HMODULE fake = GetModuleHandleA("SimConnect.dll");
-    return fake && GetProcAddress(fake, "FakeSimConnect_CallCount");
-}
+bool SimConnectFakeLoaded() { return FakeLoaded("SimConnect.dll", "FakeSimConnect_CallCount"); }
 
 std::string SimConnectFakePath() {
     char path[MAX_PATH] = "";

@@ -100,6 +100,11 @@ void CallGenerate(GaugeRecord* gauge, uint32_t value);
 void CallDraw(GaugeRecord* gauge);
 void CallKill(GaugeRecord* gauge);
 
+// ---- the host's main window (class "FS98MAIN") ------------------------------
+// Needs the null graphics driver of the test prefix where there is no display.
+HWND CreateHostWindow();
+void DestroyHostWindow(HWND window);  // and unregisters its class
+
 // Forgets all variables, tokens, events, texts, services and calls.
 void ResetHost();
 

@@ -179,11 +179,7 @@ TEST_F(SystemsModuleFrame, GaugeCreatedWithoutParametersKeepsANullParameterStrin
 class SystemsModuleFile : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(ReadPeImage(BuiltFile(ModuleFile), &image)) << image.error; }
-    const PeResource* Resource(uint32_t type, uint32_t id) {
-        for (const PeResource& r : image.resources)
-            if (r.type == type && r.id == id) return &r;
-        return nullptr;
-    }
+    const PeResource* Resource(uint32_t type, uint32_t id) { return FindPeResource(image, type, id); }
     PeImage image;
 };
 
@@ -268,18 +264,12 @@ TEST(SystemsModuleAttach, LoadsWithAndWithoutTheHostWindow) {
     ASSERT_TRUE(LoadModule(BuiltFile(ModuleFile), SystemsModuleEntries, &module)) << module.error;
     UnloadModule(&module);
 
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "FS98MAIN";
-    ASSERT_NE(0, RegisterClassA(&windowClass));
-    HWND window = CreateWindowA("FS98MAIN", "host", 0, 0, 0, 10, 10, nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND window = CreateHostWindow();
     ASSERT_NE(nullptr, window) << "error " << GetLastError();
     ASSERT_EQ(window, FindWindowA("FS98MAIN", nullptr));
     ASSERT_TRUE(LoadModule(BuiltFile(ModuleFile), SystemsModuleEntries, &module)) << module.error;
     UnloadModule(&module);
-    DestroyWindow(window);
-    UnregisterClassA("FS98MAIN", windowClass.hInstance);
+    DestroyHostWindow(window);
 }
 
 }  // namespace

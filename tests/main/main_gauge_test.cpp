@@ -296,21 +296,15 @@ TEST_F(MainGauge, OtherMessagesDoNothing) {
 // The sound device is bound to the host's main window, found when the
 // module was attached to the process; without one, to no window.
 TEST(MainGaugeWindow, SoundDeviceUsesTheHostWindowFoundAtLoad) {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "FS98MAIN";
-    ASSERT_NE(0, RegisterClassA(&windowClass));
     for (bool withWindow : {false, true}) {
         SCOPED_TRACE(withWindow);
-        HWND window = withWindow ? CreateWindowA("FS98MAIN", "host", 0, 0, 0, 10, 10, nullptr, nullptr,
-                                                 windowClass.hInstance, nullptr)
-                                 : nullptr;
+        HWND window = withWindow ? CreateHostWindow() : nullptr;
+        if (withWindow) ASSERT_NE(nullptr, window);
         ResetHost();
         SetMatchingAircraft();
         Module module;
         ASSERT_TRUE(LoadModule(BuiltFile("Varnek_Q7T2.dll"), SystemsModuleEntries, &module)) << module.error;
-        if (window) DestroyWindow(window);  // looked up once, at load
+        if (window) DestroyHostWindow(window);  // looked up once, at load
         SendServiceMessage(CreateGauge(module, "Main"), ServicePreUpdate);
         auto levels = DSoundCalls("SetCooperativeLevel");
         ASSERT_EQ(1u, levels.size());
@@ -318,7 +312,6 @@ TEST(MainGaugeWindow, SoundDeviceUsesTheHostWindowFoundAtLoad) {
         EXPECT_EQ(1u, levels[0].args[0]) << "normal cooperative level";
         UnloadModule(&module);
     }
-    UnregisterClassA("FS98MAIN", windowClass.hInstance);
 }
 
 }  // namespace

@@ -15,11 +15,7 @@ namespace {
 class QuilletFile : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(ReadPeImage(BuiltFile(RecorderFile), &image)) << image.error; }
-    const PeResource* Resource(uint32_t type, uint32_t id) {
-        for (const PeResource& r : image.resources)
-            if (r.type == type && r.id == id) return &r;
-        return nullptr;
-    }
+    const PeResource* Resource(uint32_t type, uint32_t id) { return FindPeResource(image, type, id); }
     PeImage image;
 };
 

@@ -106,12 +106,7 @@ TEST_F(SoundStartUp, OpensTheDeviceAndLoadsEverySlotInTableOrder) {
 // The device is bound to the host's main window when one existed as the
 // module was loaded.
 TEST_F(SoundStartUp, BindsTheDeviceToTheHostWindow) {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "FS98MAIN";
-    ASSERT_NE(0, RegisterClassA(&windowClass));
-    HWND window = CreateWindowA("FS98MAIN", "host", 0, 0, 0, 10, 10, nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND window = CreateHostWindow();
     ASSERT_NE(nullptr, window);
     LoadPanel();
     Pass();
@@ -119,8 +114,7 @@ TEST_F(SoundStartUp, BindsTheDeviceToTheHostWindow) {
     ASSERT_EQ(1u, levels.size());
     EXPECT_EQ(window, levels[0].window);
     ShutDown();
-    DestroyWindow(window);
-    UnregisterClassA("FS98MAIN", windowClass.hInstance);
+    DestroyHostWindow(window);
 }
 
 // Without a device no file is opened, no slot variable is ever read, the

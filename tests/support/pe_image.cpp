@@ -113,3 +113,9 @@ bool ReadPeImage(const std::string& path, PeImage* image) {
     if (uint32_t rsrc = dirs[IMAGE_DIRECTORY_ENTRY_RESOURCE].VirtualAddress) ReadResources(r, rsrc, image);
     return true;
 }
+
+const PeResource* FindPeResource(const PeImage& image, uint32_t type, uint32_t id) {
+    for (const PeResource& r : image.resources)
+        if (r.type == type && r.id == id) return &r;
+    return nullptr;
+}

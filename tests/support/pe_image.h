@@ -33,3 +33,6 @@ struct PeImage {
 };
 
 bool ReadPeImage(const std::string& path, PeImage* image);
+
+// The resource of this numeric type and id, in whatever language; null if none.
+const PeResource* FindPeResource(const PeImage& image, uint32_t type, uint32_t id);
