@@ -184,11 +184,7 @@ protected:
 };
 
 TEST_F(SystemsModuleFile, ExportsOnlyImportTableAndLinkageByOrdinal) {
-    ASSERT_EQ(2u, image.exports.size());
-    EXPECT_EQ(1u, image.exports[0].ordinal);
-    EXPECT_EQ("ImportTable", image.exports[0].name);
-    EXPECT_EQ(2u, image.exports[1].ordinal);
-    EXPECT_EQ("Linkage", image.exports[1].name);
+    ExpectOnlyGaugeModuleExports(image);
 }
 
 TEST_F(SystemsModuleFile, ImportsOnlyFromTheAllowedLibraries) {

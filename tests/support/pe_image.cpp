@@ -1,5 +1,7 @@
 #include "pe_image.h"
 
+#include <gtest/gtest.h>
+
 #include <windows.h>
 
 #include <cstring>
@@ -118,4 +120,12 @@ const PeResource* FindPeResource(const PeImage& image, uint32_t type, uint32_t i
     for (const PeResource& r : image.resources)
         if (r.type == type && r.id == id) return &r;
     return nullptr;
+}
+
+void ExpectOnlyGaugeModuleExports(const PeImage& image) {
+    ASSERT_EQ(2u, image.exports.size());
+    EXPECT_EQ(1u, image.exports[0].ordinal);
+    EXPECT_EQ("ImportTable", image.exports[0].name);
+    EXPECT_EQ(2u, image.exports[1].ordinal);
+    EXPECT_EQ("Linkage", image.exports[1].name);
 }

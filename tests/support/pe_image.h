@@ -36,3 +36,7 @@ bool ReadPeImage(const std::string& path, PeImage* image);
 
 // The resource of this numeric type and id, in whatever language; null if none.
 const PeResource* FindPeResource(const PeImage& image, uint32_t type, uint32_t id);
+
+// A gauge module exports exactly ImportTable (ordinal 1) and Linkage
+// (ordinal 2); reports each difference as a test failure.
+void ExpectOnlyGaugeModuleExports(const PeImage& image);
