@@ -82,6 +82,9 @@ static_assert(offsetof(ModuleLinkage<1>, init) == 4, "Linkage.init");
 static_assert(offsetof(ModuleLinkage<1>, deinit) == 8, "Linkage.deinit");
 static_assert(offsetof(ModuleLinkage<1>, version) == 20, "Linkage.version");
 static_assert(offsetof(ModuleLinkage<1>, gauges) == 24, "Linkage.gauges");
+static_assert(offsetof(ModuleLinkage<1>, reserved12) == 12, "Linkage.reserved12");
+static_assert(offsetof(ModuleLinkage<1>, reserved16) == 16, "Linkage.reserved16");
+static_assert(sizeof(ModuleLinkage<1>) == 32, "Linkage of one gauge");
 static_assert(sizeof(ModuleLinkage<2>) == 36, "Linkage of two gauges");
 
 struct GaugeRecord {
@@ -114,6 +117,7 @@ static_assert(offsetof(GaugeRecord, update) == 24, "GaugeRecord.update");
 static_assert(offsetof(GaugeRecord, generate) == 28, "GaugeRecord.generate");
 static_assert(offsetof(GaugeRecord, draw) == 32, "GaugeRecord.draw");
 static_assert(offsetof(GaugeRecord, kill) == 36, "GaugeRecord.kill");
+static_assert(offsetof(GaugeRecord, reserved40) == 40, "GaugeRecord.reserved40");
 static_assert(offsetof(GaugeRecord, sizeMillimetres) == 44, "GaugeRecord.sizeMillimetres");
 static_assert(offsetof(GaugeRecord, reserved48) == 48, "GaugeRecord.reserved48");
 static_assert(offsetof(GaugeRecord, mouseAreas) == 80, "GaugeRecord.mouseAreas");
@@ -147,15 +151,20 @@ static_assert(sizeof(GaugeElementHead) == 60, "GaugeElementHead");
 static_assert(offsetof(GaugeElementHead, bitmapId) == 4, "GaugeElement.bitmapId");
 static_assert(offsetof(GaugeElementHead, x) == 8, "GaugeElement.x");
 static_assert(offsetof(GaugeElementHead, y) == 12, "GaugeElement.y");
+static_assert(offsetof(GaugeElementHead, hostArea16) == 16, "GaugeElement.hostArea16");
 static_assert(offsetof(GaugeElementHead, owner) == 32, "GaugeElement.owner");
+static_assert(offsetof(GaugeElementHead, hostArea36) == 36, "GaugeElement.hostArea36");
 static_assert(offsetof(GaugeElementHead, children) == 40, "GaugeElement.children");
+static_assert(offsetof(GaugeElementHead, reserved44) == 44, "GaugeElement.reserved44");
 static_assert(offsetof(GaugeElementHead, imageFlags) == 48, "GaugeElement.imageFlags");
+static_assert(offsetof(GaugeElementHead, reserved52) == 52, "GaugeElement.reserved52");
 
 struct GaugeElement {
     GaugeElementHead head;
     uint8_t hostArea[36];  // left to the host
 };
 static_assert(sizeof(GaugeElement) == 96, "GaugeElement");
+static_assert(offsetof(GaugeElement, hostArea) == 60, "GaugeElement.hostArea");
 
 enum MouseAreaKind : uint32_t {
     MouseEnd = 0,
@@ -177,7 +186,12 @@ struct MouseArea {
     const void* data;    // kind 4: the argument list
 };
 static_assert(sizeof(MouseArea) == 44, "MouseArea");
+static_assert(offsetof(MouseArea, x) == 4, "MouseArea.x");
+static_assert(offsetof(MouseArea, y) == 8, "MouseArea.y");
+static_assert(offsetof(MouseArea, width) == 12, "MouseArea.width");
+static_assert(offsetof(MouseArea, height) == 16, "MouseArea.height");
 static_assert(offsetof(MouseArea, cursor) == 20, "MouseArea.cursor");
+static_assert(offsetof(MouseArea, helpId) == 24, "MouseArea.helpId");
 static_assert(offsetof(MouseArea, flags) == 28, "MouseArea.flags");
 static_assert(offsetof(MouseArea, eventId) == 32, "MouseArea.eventId");
 static_assert(offsetof(MouseArea, routine) == 36, "MouseArea.routine");

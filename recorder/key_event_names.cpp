@@ -1,8 +1,8 @@
 // The host's key event names, indexed by event id - KeyEventFirstId, in
 // groups of sixteen ids. Ids for which the host has no event read
 // "--Not Used--". Thirty names end with a blank: it belongs to the name as
-// the host spells it and goes into the log with the name. The table was
-// generated from the host's list of key events; keep it in id order.
+// the host spells it and goes into the log with the name. Keep the entries in
+// id order: each group comment gives the id of its first entry.
 #include "key_event_names.h"
 
 const char* const KeyEventNameTable[KeyEventNameCount] = {

@@ -61,8 +61,11 @@ static const PathRule PathRules[] = {
     {"at", false, true, false, true, false},   // WriteOutFlush
     {"wt", false, true, false, true, true},    // WriteOutReset
     {"at", false, false, false, true, false},  // WriteOutActivateOff
-    {"at", true, false, true, false, false},   // WriteOutUnload
+    {"at", true, false, true, true, false},    // WriteOutUnload
 };
+// Unload zeroes RecordCount too once its records are out: they have been
+// cleared, and counting them as held would make the next write-out print
+// them again as blank lines (time 0, no name).
 
 void WriteOutRecords(WriteOutPath path) {
     const PathRule& rule = PathRules[path];

@@ -29,6 +29,7 @@ struct LogCase {
     std::vector<Step> steps;
     const char* expectedLog;
     const char* expectedReadout;
+    bool logCreated = true;  // whether the steps leave a log file behind
 };
 
 const char* const OldLog = "earlier line\r\n";
@@ -70,7 +71,10 @@ const LogCase LogCases[] = {
      {{On}, E(0x10020, 8, 20), {Disconnect}},
      "earlier line\r\n" H "     20  KEY_HEADING_GYRO_SET  8 \r\n" T, "Events = 00001"},
     {"an update pass with fewer than 400 records writes nothing", nullptr,
-     {{On}, E(0x10020, 8, 20), {Update}, {Update}}, "", "Events = 00001"},
+     {{On}, E(0x10020, 8, 20), {Update}, {Update}}, "", "Events = 00001", false},
+    {"a second unload writes no cleared records again, only another trailer", nullptr,
+     {{On}, E(0x10020, 8, 20), {Disconnect}, {Disconnect}},
+     H "     20  KEY_HEADING_GYRO_SET  8 \r\n" T T, "Events = 00001"},
     {"ids outside the table write an immediate line each, and are not counted", nullptr,
      {E(0xFFFF, 9, 5), E(0x1052D, -1, 6.2), E(0, 0, 0), E(0xFFFFFFFF, 1, -7)},
      "\r\n       5  0xFFFF  9\r\n       6  0x1052D  -1\r\n       0  0x0  0\r\n      -7  0xFFFFFFFF  1",
@@ -93,6 +97,10 @@ const LogCase LogCases[] = {
     {"unload with the log blocked keeps the records for a later write-out", nullptr,
      {{On}, E(0x10000, 1, 1), {Disconnect}, {Unblock}, {Disconnect}},
      H "      1  KEY_NULL  1 \r\n" T, "Events = 00001"},
+    {"a reset whose open fails still counts as a header written: unload adds the trailer", nullptr,
+     {{Reset}, {Unblock}, {Disconnect}}, T, "Events = 00000"},
+    {"switching off with the log blocked writes no header, so unload adds no trailer", nullptr,
+     {{On}, {Off}, {Unblock}, {Disconnect}}, "", "Events = 00000"},
     {"an immediate line with the log blocked is dropped", nullptr,
      {E(0xFFFF, 1, 1), {Unblock}, E(0xFFFF, 2, 2)}, "\r\n       2  0xFFFF  2", "Events = 00000"},
 };
@@ -135,7 +143,7 @@ TEST_F(KeyEventLog, WriteOutPathsWriteTheseBytes) {
             }
         }
         EXPECT_EQ(c.expectedReadout, RefreshText(gauge));
-        EXPECT_TRUE(FileExists(LogPath()) || c.expectedLog[0] == '\0');
+        EXPECT_EQ(c.logCreated, FileExists(LogPath()));
         EXPECT_EQ(std::string(c.expectedLog), Log());
     }
 }

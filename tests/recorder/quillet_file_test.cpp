@@ -105,7 +105,7 @@ TEST_F(QuilletFile, BitmapsOfThePanelAndTheLamp) {
         EXPECT_EQ(static_cast<uint32_t>(stride * c.height), U32(b, 20));
         EXPECT_EQ(2835u, U32(b, 24));
         EXPECT_EQ(2835u, U32(b, 28));
-        EXPECT_TRUE(U32(b, 32) == 0 || U32(b, 32) == 256) << "a 256-entry colour table";
+        EXPECT_EQ(256u, U32(b, 32)) << "a 256-entry colour table";
         ASSERT_EQ(40u + 1024u + static_cast<size_t>(stride * c.height), b.size());
 
         auto colour = [&](int x, int y) {
