@@ -4,7 +4,10 @@
 
 namespace headless {
 
-static FARPROC Resolve(const char* name) { return FakeExport("SimConnect.dll", name); }
+template <typename Proc>
+static Proc Get(const char* name) {
+    return reinterpret_cast<Proc>(reinterpret_cast<void*>(FakeExport("SimConnect.dll", name)));
+}
 
 bool SimConnectFakeLoaded() { return FakeLoaded("SimConnect.dll", "FakeSimConnect_CallCount"); }
 
@@ -15,8 +18,8 @@ std::string SimConnectFakePath() {
 }
 
 std::vector<FakeSimConnectCall> SimConnectCalls() {
-    auto count = reinterpret_cast<FakeSimConnectCallCountProc>(Resolve("FakeSimConnect_CallCount"));
-    auto at = reinterpret_cast<FakeSimConnectCallAtProc>(Resolve("FakeSimConnect_CallAt"));
+    auto count = Get<FakeSimConnectCallCountProc>("FakeSimConnect_CallCount");
+    auto at = Get<FakeSimConnectCallAtProc>("FakeSimConnect_CallAt");
     std::vector<FakeSimConnectCall> calls;
     for (int i = 0, n = count(); i < n; ++i) calls.push_back(*at(i));
     return calls;
@@ -30,20 +33,20 @@ std::vector<FakeSimConnectCall> SimConnectCalls(const std::string& function) {
 }
 
 void SetSimConnectResult(const std::string& function, HRESULT result, int times, DWORD definitionId) {
-    reinterpret_cast<FakeSimConnectSetResultProc>(Resolve("FakeSimConnect_SetResult"))(function.c_str(),
+    Get<FakeSimConnectSetResultProc>("FakeSimConnect_SetResult")(function.c_str(),
                                                                                        definitionId, times, result);
 }
 
 bool DeliverSimConnectRecord(DWORD recordId) {
-    return reinterpret_cast<FakeSimConnectDeliverProc>(Resolve("FakeSimConnect_Deliver"))(recordId) != 0;
+    return Get<FakeSimConnectDeliverProc>("FakeSimConnect_Deliver")(recordId) != 0;
 }
 
 bool DeliverSimConnectBytes(const void* record, DWORD size) {
-    return reinterpret_cast<FakeSimConnectDeliverBytesProc>(Resolve("FakeSimConnect_DeliverBytes"))(record, size) != 0;
+    return Get<FakeSimConnectDeliverBytesProc>("FakeSimConnect_DeliverBytes")(record, size) != 0;
 }
 
 int OpenSimConnectConnections() {
-    return reinterpret_cast<FakeSimConnectOpenConnectionsProc>(Resolve("FakeSimConnect_OpenConnections"))();
+    return Get<FakeSimConnectOpenConnectionsProc>("FakeSimConnect_OpenConnections")();
 }
 
 }  // namespace headless

@@ -27,8 +27,13 @@ struct ServiceCall {
     double value = 0;     // value written or read
     uint32_t word = 0;    // second 32-bit argument (key event value, element value)
     const void* pointer = nullptr;  // element, token record or hook routine
+    uint32_t sequence = 0;          // place among all recorded calls, host and fakes
 };
 const std::vector<ServiceCall>& Calls();
+// Numbers every call the host and the fakes record, in the order they came,
+// so that a test can order calls across them. The fakes find it as the
+// program's export "HeadlessNextSequence".
+uint32_t NextSequence();
 size_t CountCalls(unsigned entry);
 size_t CountCalls(unsigned entry, const std::string& text);
 void ClearCalls();

@@ -4,6 +4,11 @@
 #include "host_state.h"
 #include "panel_services.h"
 
+extern "C" __declspec(dllexport) uint32_t HeadlessNextSequence() {
+    static uint32_t last;
+    return ++last;
+}
+
 namespace headless {
 
 HostState& State() {
@@ -11,7 +16,12 @@ HostState& State() {
     return state;
 }
 
-void Record(const ServiceCall& call) { State().calls.push_back(call); }
+void Record(const ServiceCall& call) {
+    State().calls.push_back(call);
+    State().calls.back().sequence = NextSequence();
+}
+
+uint32_t NextSequence() { return HeadlessNextSequence(); }
 const std::vector<ServiceCall>& Calls() { return State().calls; }
 void ClearCalls() { State().calls.clear(); }
 

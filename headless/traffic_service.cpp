@@ -70,6 +70,14 @@ std::vector<void*> InterfaceTraps(std::integer_sequence<unsigned, N...>) {
 SlotObject InterfaceObject;
 SlotObject ServiceObject;
 
+// Every slot of ITrafficInfo is called with the interface itself first.
+void CheckInterface(SlotObject* self, unsigned slot) {
+    if (self == &InterfaceObject) return;
+    std::fprintf(stderr, "headless host: slot %u of the traffic interface called on another object\n", slot);
+    std::fflush(stderr);
+    ExitProcess(72);
+}
+
 const char* SimVarNameOf(uint32_t id) {
     for (const SimVarName& simVar : SimVarNames)
         if (simVar.id == id) return simVar.name;
@@ -86,14 +94,16 @@ void* HOSTCALL RequestInterface(SlotObject* self, const char* name) {
 }
 
 // ---- ITrafficInfo -------------------------------------------------------------
-uint32_t HOSTCALL LookupSimVar(SlotObject*, const char* name) {
+uint32_t HOSTCALL LookupSimVar(SlotObject* self, const char* name) {
+    CheckInterface(self, SlotLookupSimVar);
     TrafficCall call{SlotLookupSimVar, name ? name : ""};
     call.result = TrafficSimVarId(call.text);
     RecordTraffic(call);
     return call.result;
 }
 
-UnitsId HOSTCALL LookupUnits(SlotObject*, const char* name) {
+UnitsId HOSTCALL LookupUnits(SlotObject* self, const char* name) {
+    CheckInterface(self, SlotLookupUnits);
     TrafficCall call{SlotLookupUnits, name ? name : ""};
     UnitsId units = UnitsIdOf(call.text);
     call.units = units;
@@ -102,7 +112,8 @@ UnitsId HOSTCALL LookupUnits(SlotObject*, const char* name) {
     return units;
 }
 
-uint32_t HOSTCALL FindObjectsInRadius(SlotObject*, double radius, uint32_t maximum, uint32_t* ids) {
+uint32_t HOSTCALL FindObjectsInRadius(SlotObject* self, double radius, uint32_t maximum, uint32_t* ids) {
+    CheckInterface(self, SlotFindObjectsInRadius);
     TrafficCall call{SlotFindObjectsInRadius, {}};
     call.radius = radius;
     call.maximum = maximum;
@@ -115,8 +126,9 @@ uint32_t HOSTCALL FindObjectsInRadius(SlotObject*, double radius, uint32_t maxim
     return call.result;
 }
 
-int32_t HOSTCALL GetObjectValue(SlotObject*, uint32_t objectId, uint32_t simVarId, UnitsId units,
+int32_t HOSTCALL GetObjectValue(SlotObject* self, uint32_t objectId, uint32_t simVarId, UnitsId units,
                                 double* value, int32_t index) {
+    CheckInterface(self, SlotGetObjectValue);
     TrafficCall call{SlotGetObjectValue, SimVarNameOf(simVarId)};
     call.objectId = objectId;
     call.simVarId = simVarId;
@@ -148,7 +160,8 @@ int32_t HOSTCALL GetObjectValue(SlotObject*, uint32_t objectId, uint32_t simVarI
     return static_cast<int32_t>(call.result);
 }
 
-int32_t HOSTCALL QueryTrafficFlag(SlotObject*) {
+int32_t HOSTCALL QueryTrafficFlag(SlotObject* self) {
+    CheckInterface(self, SlotQueryTrafficFlag);
     TrafficCall call{SlotQueryTrafficFlag, {}};
     call.result = static_cast<uint32_t>(Traffic().flag);
     RecordTraffic(call);

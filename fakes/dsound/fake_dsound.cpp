@@ -1,6 +1,8 @@
 // DirectSoundCreate, the device and the control exports of the DSOUND.dll fake.
 #include "fake_dsound_state.h"
 
+#include "../program_sequence.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +15,7 @@ FakeDSoundCall& Record(const char* method, int object) {
     calls.push_back(FakeDSoundCall());
     FakeDSoundCall& call = calls.back();
     std::memset(&call, 0, sizeof call);
+    call.sequence = ProgramSequence();
     std::snprintf(call.method, sizeof call.method, "%s", method);
     call.object = object;
     return call;

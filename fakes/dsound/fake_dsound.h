@@ -23,6 +23,7 @@ struct FakeDSoundCall {
     WAVEFORMATEX format;  // CreateSoundBuffer: the format record as handed over
     int created;          // CreateSoundBuffer: number of the buffer made, 0 for none
     HRESULT result;       // what the fake answered (Release/AddRef: references left)
+    uint32_t sequence;    // place among all calls the test program recorded; 0 outside one
 };
 
 // args of each method:

@@ -1,6 +1,8 @@
 // A SimConnect.dll that records instead of talking to a simulator.
 #include "fake_simconnect.h"
 
+#include "../program_sequence.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -42,6 +44,7 @@ HRESULT Answer(FakeSimConnectCall& call) {
 
 FakeSimConnectCall& NewCall(const char* function, HANDLE handle) {
     calls.push_back(FakeSimConnectCall());
+    calls.back().sequence = ProgramSequence();
     FakeSimConnectCall& call = calls.back();
     Copy(call.function, sizeof call.function, function);
     call.handle = handle;

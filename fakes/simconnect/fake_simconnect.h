@@ -27,6 +27,7 @@ struct FakeSimConnectCall {
     const void* context; // CallDispatch: the context
     DWORD configIndex;   // Open
     HRESULT result;      // what the fake answered
+    uint32_t sequence;   // place among all calls the test program recorded; 0 outside one
 };
 
 const DWORD FakeAnyDefinition = 0xFFFFFFFF;

@@ -14,6 +14,7 @@
 #include "headless_host.h"
 #include "panel_services.h"
 #include "test_paths.h"
+#include "wave_builder.h"
 
 using namespace headless;
 
@@ -131,6 +132,100 @@ TEST_F(MainGauge, StartUpOpensTheConnectionAndRunsTheFirstPassInTheSameMessage) 
     for (const ServiceCall& call : Calls())
         maskReads += call.entry == EntryGetNamedVarValue && call.text == "CLIENT UPDATE MASK";
     EXPECT_EQ(3u, maskReads);
+}
+
+// Where calls on the host and on the fakes fell in the one numbering of all
+// recorded calls.
+uint32_t FirstHostCall(unsigned entry, const std::string& text) {
+    for (const ServiceCall& call : Calls())
+        if (call.entry == entry && call.text == text) return call.sequence;
+    return 0;
+}
+uint32_t FirstSimConnectCall(const char* function, DWORD definitionId = FakeAnyDefinition) {
+    for (const auto& call : SimConnectCalls(function))
+        if (definitionId == FakeAnyDefinition || call.definitionId == definitionId) return call.sequence;
+    return 0;
+}
+uint32_t FirstSoundCall(const char* method, int object) {
+    for (const auto& call : DSoundCalls(method))
+        if (call.object == object) return call.sequence;
+    return 0;
+}
+
+// The start-up's steps in their order: the aircraft check, the connection,
+// "ENUM", the device, the slots, the masked definitions, the "frame"
+// subscription, the frame definitions, the dispatch handler, then the first
+// pass, whose bridge push comes before its sound update.
+TEST_F(MainGauge, StartUpStepsComeInOrder) {
+    CreateDirectoryA("Sound", nullptr);
+    CreateDirectoryA("Sound\\Q7T2_Sound", nullptr);
+    WriteFileBytes("Sound\\Q7T2_Sound\\toggle_switch.wav", wave::PcmFile(wave::Samples(64, 1)));
+    SetMatchingAircraft();
+    SetNamedVar("CLIENT UPDATE MASK", 0);
+    SetNamedVar("Sound toggle switch", 0);
+    SendServiceMessage(main, ServicePreUpdate);
+
+    uint32_t lastTokenRead = 0;
+    for (const ServiceCall& call : Calls())
+        if (call.entry == EntryReadTokenVar) lastTokenRead = call.sequence;
+    const struct {
+        const char* step;
+        uint32_t sequence;
+    } steps[] = {
+        {"last token read", lastTokenRead},
+        {"SimConnect_Open", FirstSimConnectCall("SimConnect_Open")},
+        {"GetUnitsId ENUM", FirstHostCall(EntryGetUnitsId, "ENUM")},
+        {"DirectSoundCreate", FirstSoundCall("DirectSoundCreate", 0)},
+        {"SetCooperativeLevel", FirstSoundCall("SetCooperativeLevel", 0)},
+        {"CreateSoundBuffer", FirstSoundCall("CreateSoundBuffer", 0)},
+        {"definition 1", FirstSimConnectCall("SimConnect_AddToDataDefinition", 1)},
+        {"definition 22", FirstSimConnectCall("SimConnect_AddToDataDefinition", 22)},
+        {"subscription", FirstSimConnectCall("SimConnect_SubscribeToSystemEvent")},
+        {"definition 23", FirstSimConnectCall("SimConnect_AddToDataDefinition", 23)},
+        {"definition 26", FirstSimConnectCall("SimConnect_AddToDataDefinition", 26)},
+        {"SimConnect_CallDispatch", FirstSimConnectCall("SimConnect_CallDispatch")},
+        {"mask read", FirstHostCall(EntryGetNamedVarValue, "CLIENT UPDATE MASK")},
+        {"first sound variable", FirstHostCall(EntryFindNamedVar, "Sound toggle switch")},
+    };
+    for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+        SCOPED_TRACE(steps[i].step);
+        ASSERT_NE(0u, steps[i].sequence) << "step not taken";
+        if (i > 0) EXPECT_LT(steps[i - 1].sequence, steps[i].sequence) << "after " << steps[i - 1].step;
+    }
+
+    // Every later pass: the bridge first, then the sounds.
+    ClearCalls();
+    SendServiceMessage(main, ServicePostUpdate);
+    EXPECT_LT(FirstHostCall(EntryGetNamedVarValue, "CLIENT UPDATE MASK"),
+              FirstHostCall(EntryGetNamedVarValue, "Sound toggle switch"));
+}
+
+// Shut-down: the key events, then the slots' buffers, then the device, then
+// the connection.
+TEST_F(MainGauge, ShutDownStepsComeInOrder) {
+    CreateDirectoryA("Sound", nullptr);
+    CreateDirectoryA("Sound\\Q7T2_Sound", nullptr);
+    WriteFileBytes("Sound\\Q7T2_Sound\\knob.wav", wave::PcmFile(wave::Samples(64, 2)));
+    WriteFileBytes("Sound\\wind3.wav", wave::PcmFile(wave::Samples(64, 3)));
+    SetMatchingAircraft();
+    SendServiceMessage(main, ServicePreUpdate);
+    ASSERT_EQ(2, DSoundLiveBuffers());
+    SendServiceMessage(main, ServiceDestroy);
+
+    uint32_t lastKeyEvent = 0;
+    for (const ServiceCall& call : Calls())
+        if (call.entry == EntrySendKeyEvent) lastKeyEvent = call.sequence;
+    uint32_t firstBufferRelease = FirstSoundCall("Release", 1);
+    uint32_t secondBufferRelease = FirstSoundCall("Release", 2);
+    uint32_t deviceRelease = FirstSoundCall("Release", 0);
+    uint32_t close = FirstSimConnectCall("SimConnect_Close");
+    ASSERT_NE(0u, lastKeyEvent);
+    ASSERT_NE(0u, firstBufferRelease);
+    EXPECT_LT(lastKeyEvent, firstBufferRelease);
+    EXPECT_LT(firstBufferRelease, secondBufferRelease) << "slots in table order";
+    EXPECT_LT(secondBufferRelease, deviceRelease);
+    EXPECT_LT(deviceRelease, close);
+    EXPECT_EQ(0, DSoundLiveBuffers());
 }
 
 // Each way the start-up can fail, and what stays open afterwards.
