@@ -2,7 +2,9 @@
 // exports, its records, its element-list routines and its resources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "fake_simconnect_access.h"
 #include "headless_host.h"
@@ -187,18 +189,48 @@ TEST_F(SystemsModuleFile, ExportsOnlyImportTableAndLinkageByOrdinal) {
     ExpectOnlyGaugeModuleExports(image);
 }
 
+// The platform interfaces the module binds, routine by routine; KERNEL32 and
+// the C runtime serve the language's own start-up and library.
 TEST_F(SystemsModuleFile, ImportsOnlyFromTheAllowedLibraries) {
-    const char* allowed[] = {"KERNEL32.dll", "msvcrt.dll", "USER32.dll", "WINMM.dll", "DSOUND.dll", "SimConnect.dll"};
-    ASSERT_FALSE(image.imports.empty());
+    struct Library {
+        const char* dll;
+        std::vector<std::string> routines;  // exactly these; "#1" is ordinal 1
+        bool any;                           // whatever the runtime needs
+    };
+    const Library libraries[] = {
+        {"SimConnect.dll",
+         {"SimConnect_AddToDataDefinition", "SimConnect_CallDispatch", "SimConnect_Close", "SimConnect_Open",
+          "SimConnect_SetDataOnSimObject", "SimConnect_SubscribeToSystemEvent"},
+         false},
+        {"DSOUND.dll", {"#1"}, false},
+        {"WINMM.dll",
+         {"mmioAdvance", "mmioClose", "mmioDescend", "mmioGetInfo", "mmioOpenA", "mmioRead", "mmioSeek",
+          "mmioSetInfo"},
+         false},
+        {"USER32.dll", {"FindWindowA"}, false},
+        {"KERNEL32.dll", {}, true},
+        {"msvcrt.dll", {}, true},
+    };
+    std::map<std::string, std::vector<std::string>> imported;
     for (const PeImport& import : image.imports) {
-        bool known = false;
-        for (const char* dll : allowed) known |= _stricmp(dll, import.dll.c_str()) == 0;
-        EXPECT_TRUE(known) << import.dll << " " << import.name;
-        if (_stricmp(import.dll.c_str(), "DSOUND.dll") == 0) {
-            EXPECT_TRUE(import.name.empty()) << "DirectSoundCreate is imported by ordinal";
-            EXPECT_EQ(1u, import.ordinal);
-        }
+        std::string dll = import.dll;
+        for (const Library& library : libraries)
+            if (_stricmp(library.dll, dll.c_str()) == 0) dll = library.dll;
+        imported[dll].push_back(import.name.empty() ? "#" + std::to_string(import.ordinal) : import.name);
     }
+    for (const auto& entry : imported) {
+        SCOPED_TRACE(entry.first);
+        const Library* library = nullptr;
+        for (const Library& candidate : libraries)
+            if (entry.first == candidate.dll) library = &candidate;
+        ASSERT_NE(nullptr, library) << "a library the module may not bind";
+        if (library->any) continue;
+        std::vector<std::string> routines = entry.second;
+        std::sort(routines.begin(), routines.end());
+        EXPECT_EQ(library->routines, routines);
+    }
+    for (const Library& library : libraries)
+        if (!library.any) EXPECT_EQ(1u, imported.count(library.dll)) << library.dll << " is not bound";
 }
 
 // The expected blank bitmap, built here independently of the generator.

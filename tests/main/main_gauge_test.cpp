@@ -58,6 +58,8 @@ TEST_F(MainGauge, AircraftCheckTruncatesTokenValues) {
         {290, -0.9, true},   {290, -1.0, false},   {384, 0.999, true},     {296, 411.9, true},
         {294, nan, false},   {300, inf, false},    {302, -inf, false},     {384, 4294967296.0, false},
         {290, 4294967296.0, false}, {290, -2147483648.0, false},
+        // 2^32 + 200 and -2^32 + 200 would read 200 if the conversion wrapped.
+        {292, 4294967496.0, false}, {292, -4294967096.0, false}, {292, 2147483848.0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "token " << c.token << " = " << c.value);

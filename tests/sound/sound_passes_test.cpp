@@ -184,7 +184,11 @@ TEST_F(SoundPasses, FailedStatusQueryEndsTheSound) {
     SetDSoundObjectResult("GetStatus", Lever, DSERR_GENERIC, 1);
     Pass();
     EXPECT_EQ(0, NamedVar("Sound lever"));
-
+    EXPECT_EQ(1u, WritesTo("Sound lever"));
+    // The slot is idle now: later passes neither write nor play.
+    for (int i = 0; i < 3; ++i) Pass();
+    EXPECT_EQ(1u, WritesTo("Sound lever"));
+    EXPECT_EQ(1u, DSoundCalls("Play", Lever).size());
 }
 
 // Failures of Stop, SetCurrentPosition and SetVolume are ignored: the slot
