@@ -301,3 +301,28 @@ TEST(SystemsModuleAttach, LoadsWithAndWithoutTheHostWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The headless host wires only the entries a module may call: a call of any
+// other entry stops the program at once instead of running a routine of an
+// unknown signature. Here the traffic monitor's first pass asks for entry 77
+// of a host that does not offer it.
+TEST(HeadlessHostServices, AnEntryAModuleMayNotCallStopsTheProgram) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    std::vector<unsigned> withoutRegisteredServices;
+    for (unsigned entry : SystemsModuleEntries)
+        if (entry != EntryGetRegisteredService) withoutRegisteredServices.push_back(entry);
+    EXPECT_EXIT(
+        {
+            ResetHost();
+            SetNamedVar("ATC traffic update", 0);
+            Module module;
+            if (!LoadModule(BuiltFile(ModuleFile), withoutRegisteredServices, &module)) ExitProcess(1);
+            SendServiceMessage(CreateGauge(module, "TrafficInfo"), ServicePreUpdate);
+            ExitProcess(0);
+        },
+        ::testing::ExitedWithCode(70), "entry 77");
+}
+
+}  // namespace
