@@ -42,7 +42,6 @@ void ClearCalls();
 // Created when written, found by name. Values are kept as written; a read in
 // any units returns the stored number (the tests choose matching units).
 void SetNamedVar(const std::string& name, double value);
-bool HasNamedVar(const std::string& name);
 double NamedVar(const std::string& name);          // NaN when absent
 NamedVarId NamedVarIdOf(const std::string& name);  // -1 when absent
 UnitsId LastUnitsWritten(const std::string& name); // -1 when never written by a module

@@ -54,8 +54,6 @@ void SetNamedVar(const std::string& name, double value) {
     State().variables.push_back(var);
 }
 
-bool HasNamedVar(const std::string& name) { return Find(name) != nullptr; }
-
 double NamedVar(const std::string& name) {
     NamedVariable* var = Find(name);
     return var ? var->value : std::nan("");
