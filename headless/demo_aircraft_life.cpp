@@ -10,7 +10,7 @@
 #include <windows.h>
 #include <dsound.h>
 
-#include "../tests/support/aircraft.h"
+#include "aircraft.h"
 #include "demo_scenarios.h"
 #include "fake_dsound_access.h"
 #include "fake_simconnect_access.h"

@@ -2,7 +2,7 @@
 // on request through the update mask, a wastegate position on every frame.
 #include <cstdio>
 
-#include "../tests/support/aircraft.h"
+#include "aircraft.h"
 #include "demo_scenarios.h"
 #include "fake_simconnect_access.h"
 #include "headless_host.h"

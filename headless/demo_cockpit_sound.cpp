@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "../tests/support/aircraft.h"
+#include "aircraft.h"
 #include "demo_scenarios.h"
 #include "fake_dsound_access.h"
 #include "headless_host.h"
