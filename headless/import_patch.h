@@ -12,3 +12,6 @@
 void* ImportedAddress(HMODULE module, const char* dll, const char* name);
 // Rewrites that entry; returns the previous address, or null when absent.
 void* PatchImport(HMODULE module, const char* dll, const char* name, void* replacement);
+// The same for an import by ordinal (DSOUND.dll's DirectSoundCreate is
+// imported as ordinal 1).
+void* PatchImportOrdinal(HMODULE module, const char* dll, WORD ordinal, void* replacement);

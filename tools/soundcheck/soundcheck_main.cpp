@@ -1,0 +1,234 @@
+// soundcheck SIM_FOLDER [--module PATH] [--json]
+//
+// Loads the systems module, lets it start up in SIM_FOLDER as it would in
+// the simulator, and tells for each sound slot whether the module got its
+// sound, and if not, why. The verdict is the module's own; the reason is
+// this tool's reading of the file, and where the two disagree the line says
+// so instead of guessing.
+//
+// Exit status: 0 every slot loaded, 1 some slot is silent, 2 nothing could
+// be checked (bad arguments, no such folder, the module did not load).
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "aircraft.h"
+#include "headless_host.h"
+#include "slot_table.h"
+#include "stand_ins.h"
+#include "wave_reading.h"
+
+namespace {
+
+const int ExitAllLoaded = 0, ExitSilent = 1, ExitNotChecked = 2;
+
+struct SlotReport {
+    std::string variable;
+    std::string file;
+    bool loaded = false;
+    std::string reason;
+    WaveFormat format;
+    double seconds = 0;
+};
+
+std::string WindowsErrorText(DWORD error) {
+    char* text = nullptr;
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string words = length && text ? std::string(text, length) : "unknown error";
+    if (text) LocalFree(text);
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ')) words.pop_back();
+    return words;
+}
+
+// The module binds SimConnect through a side-by-side manifest; where that
+// assembly is not installed, loading fails with one of the side-by-side
+// errors (14000 and up) before any code of the module runs.
+bool IsSideBySideError(DWORD error) { return error >= 14000 && error < 15000; }
+
+std::string ModuleBesideProgram() {
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string program(path, length);
+    return program.substr(0, program.find_last_of("\\/") + 1) + "Varnek_Q7T2.dll";
+}
+
+std::string FullPath(const std::string& path) {
+    char full[MAX_PATH];
+    DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    return length && length < MAX_PATH ? std::string(full, length) : path;
+}
+
+double Seconds(const WaveFormat& format, DWORD bytes) {
+    return format.averageBytesPerSecond ? static_cast<double>(bytes) / format.averageBytesPerSecond : 0.0;
+}
+
+// The module's outcome for the slot and the tool's reading of the file,
+// merged into one verdict and reason.
+SlotReport Judge(const SoundSlotFile& slot, const SlotOutcome* outcome) {
+    SlotReport report;
+    report.variable = slot.variable;
+    report.file = slot.file;
+    WaveReading reading = ReadWave(slot.file);
+    report.loaded = outcome && outcome->alive && outcome->filled;
+    if (report.loaded) {
+        report.format = outcome->format;
+        report.seconds = Seconds(outcome->format, outcome->bytes);
+        if (!reading.reason.empty()) report.reason = "unexplained: the module loaded it, but " + reading.reason;
+        return report;
+    }
+    if (reading.formatRead) {
+        report.format = reading.format;
+        if (reading.dataFound) report.seconds = Seconds(reading.format, reading.dataBytes);
+    }
+    if (!outcome)
+        report.reason = "unexplained: the module never opened the file";
+    else if (!reading.reason.empty())
+        report.reason = reading.reason;
+    else if (outcome->bufferAsked && outcome->createResult != 0) {
+        char text[80];
+        std::snprintf(text, sizeof text, "unexplained: the sound device refused the buffer (0x%08lX)",
+                      static_cast<unsigned long>(outcome->createResult));
+        report.reason = text;
+    } else
+        report.reason = "unexplained: the file reads as good PCM, but the module has no sound for it";
+    return report;
+}
+
+void PrintTable(const std::vector<SlotReport>& reports) {
+    for (const SlotReport& report : reports) {
+        std::printf("%-24s %-38s ", report.variable.c_str(), report.file.c_str());
+        if (report.loaded) {
+            std::printf("OK      %u channel%s, %lu Hz, %u bits, %.3f s", report.format.channels,
+                        report.format.channels == 1 ? "" : "s",
+                        static_cast<unsigned long>(report.format.samplesPerSecond), report.format.bitsPerSample,
+                        report.seconds);
+            if (!report.reason.empty()) std::printf("; %s", report.reason.c_str());
+        } else {
+            std::printf("SILENT  %s", report.reason.c_str());
+        }
+        std::printf("\n");
+    }
+}
+
+void PrintJson(const std::vector<SlotReport>& reports) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const SlotReport& report : reports) {
+        nlohmann::ordered_json item;
+        item["variable"] = report.variable;
+        item["file"] = report.file;
+        item["loaded"] = report.loaded;
+        item["reason"] = report.reason;
+        item["channels"] = report.format.channels;
+        item["samplesPerSecond"] = report.format.samplesPerSecond;
+        item["bitsPerSample"] = report.format.bitsPerSample;
+        item["seconds"] = report.seconds;
+        list.push_back(item);
+    }
+    std::printf("%s\n", list.dump(2).c_str());
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: soundcheck SIM_FOLDER [--module PATH] [--json]\n");
+    return ExitNotChecked;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string folder, modulePath;
+    bool json = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (argument == "--json")
+            json = true;
+        else if (argument == "--module" && i + 1 < argc)
+            modulePath = argv[++i];
+        else if (argument.rfind("--", 0) == 0 || !folder.empty())
+            return Usage();
+        else
+            folder = argument;
+    }
+    if (folder.empty()) return Usage();
+    modulePath = modulePath.empty() ? ModuleBesideProgram() : FullPath(modulePath);
+
+    // The module looks for the simulator's main window when it is loaded.
+    HWND window = headless::CreateHostWindow();
+    HMODULE handle = LoadLibraryA(modulePath.c_str());
+    if (!handle) {
+        DWORD error = GetLastError();
+        std::fprintf(stderr, "soundcheck: cannot load %s: %s (error %lu)\n", modulePath.c_str(),
+                     WindowsErrorText(error).c_str(), static_cast<unsigned long>(error));
+        if (IsSideBySideError(error))
+            std::fprintf(stderr,
+                         "soundcheck: the module needs SimConnect, which is not installed on this machine; "
+                         "it comes with the simulator: run soundcheck where the simulator is installed\n");
+        if (window) headless::DestroyHostWindow(window);
+        return ExitNotChecked;
+    }
+    std::string missing;
+    if (!BindStandIns(handle, &missing)) {
+        std::fprintf(stderr, "soundcheck: %s is not the aircraft systems module: it does not import %s\n",
+                     modulePath.c_str(), missing.c_str());
+        FreeLibrary(handle);
+        return ExitNotChecked;
+    }
+    // Only after binding, so that the module's own files are read there.
+    if (!SetCurrentDirectoryA(folder.c_str())) {
+        DWORD error = GetLastError();
+        std::fprintf(stderr, "soundcheck: cannot use the folder %s: %s\n", folder.c_str(),
+                     WindowsErrorText(error).c_str());
+        FreeLibrary(handle);
+        return ExitNotChecked;
+    }
+
+    headless::Module module;
+    if (!headless::LoadModule(modulePath, headless::SystemsModuleEntries, &module)) {
+        std::fprintf(stderr, "soundcheck: %s is not a gauge module: %s\n", modulePath.c_str(), module.error.c_str());
+        FreeLibrary(handle);
+        return ExitNotChecked;
+    }
+    SetMatchingAircraft();
+    GaugeRecord* main = headless::CreateGauge(module, "Main");
+    if (!main) {
+        std::fprintf(stderr, "soundcheck: %s has no gauge \"Main\"\n", modulePath.c_str());
+        headless::UnloadModule(&module);
+        FreeLibrary(handle);
+        return ExitNotChecked;
+    }
+    headless::SendServiceMessage(main, 6);  // the first update pass runs the start-up
+
+    const std::vector<SlotOutcome>& outcomes = SlotOutcomes();
+    if (outcomes.empty()) {
+        std::fprintf(stderr, "soundcheck: the module did not start its sounds (it opened no sound file)\n");
+        headless::SendServiceMessage(main, 12);
+        headless::UnloadModule(&module);
+        FreeLibrary(handle);
+        return ExitNotChecked;
+    }
+    std::vector<SlotReport> reports;
+    bool allLoaded = true;
+    for (size_t i = 0; i < 16; ++i) {
+        const SlotOutcome* outcome = i < outcomes.size() ? &outcomes[i] : nullptr;
+        // The slot's opens come in table order; a path other than the table's
+        // means this tool and the module disagree about the slots.
+        if (outcome && outcome->path != SoundSlotFiles[i].file) outcome = nullptr;
+        reports.push_back(Judge(SoundSlotFiles[i], outcome));
+        allLoaded = allLoaded && reports.back().loaded;
+    }
+    headless::SendServiceMessage(main, 12);
+    headless::UnloadModule(&module);
+    FreeLibrary(handle);
+    if (window) headless::DestroyHostWindow(window);
+
+    if (json)
+        PrintJson(reports);
+    else
+        PrintTable(reports);
+    return allLoaded ? ExitAllLoaded : ExitSilent;
+}
