@@ -19,21 +19,13 @@
 #include "aircraft.h"
 #include "headless_host.h"
 #include "slot_table.h"
+#include "slot_verdict.h"
 #include "stand_ins.h"
 #include "wave_reading.h"
 
 namespace {
 
 const int ExitAllLoaded = 0, ExitSilent = 1, ExitNotChecked = 2;
-
-struct SlotReport {
-    std::string variable;
-    std::string file;
-    bool loaded = false;
-    std::string reason;
-    WaveFormat format;
-    double seconds = 0;
-};
 
 std::string WindowsErrorText(DWORD error) {
     char* text = nullptr;
@@ -62,42 +54,6 @@ std::string FullPath(const std::string& path) {
     char full[MAX_PATH];
     DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
     return length && length < MAX_PATH ? std::string(full, length) : path;
-}
-
-double Seconds(const WaveFormat& format, DWORD bytes) {
-    return format.averageBytesPerSecond ? static_cast<double>(bytes) / format.averageBytesPerSecond : 0.0;
-}
-
-// The module's outcome for the slot and the tool's reading of the file,
-// merged into one verdict and reason.
-SlotReport Judge(const SoundSlotFile& slot, const SlotOutcome* outcome) {
-    SlotReport report;
-    report.variable = slot.variable;
-    report.file = slot.file;
-    WaveReading reading = ReadWave(slot.file);
-    report.loaded = outcome && outcome->alive && outcome->filled;
-    if (report.loaded) {
-        report.format = outcome->format;
-        report.seconds = Seconds(outcome->format, outcome->bytes);
-        if (!reading.reason.empty()) report.reason = "unexplained: the module loaded it, but " + reading.reason;
-        return report;
-    }
-    if (reading.formatRead) {
-        report.format = reading.format;
-        if (reading.dataFound) report.seconds = Seconds(reading.format, reading.dataBytes);
-    }
-    if (!outcome)
-        report.reason = "unexplained: the module never opened the file";
-    else if (!reading.reason.empty())
-        report.reason = reading.reason;
-    else if (outcome->bufferAsked && outcome->createResult != 0) {
-        char text[80];
-        std::snprintf(text, sizeof text, "unexplained: the sound device refused the buffer (0x%08lX)",
-                      static_cast<unsigned long>(outcome->createResult));
-        report.reason = text;
-    } else
-        report.reason = "unexplained: the file reads as good PCM, but the module has no sound for it";
-    return report;
 }
 
 void PrintTable(const std::vector<SlotReport>& reports) {
@@ -218,7 +174,7 @@ int main(int argc, char** argv) {
         // The slot's opens come in table order; a path other than the table's
         // means this tool and the module disagree about the slots.
         if (outcome && outcome->path != SoundSlotFiles[i].file) outcome = nullptr;
-        reports.push_back(Judge(SoundSlotFiles[i], outcome));
+        reports.push_back(JudgeSlot(SoundSlotFiles[i], outcome));
         allLoaded = allLoaded && reports.back().loaded;
     }
     headless::SendServiceMessage(main, 12);
