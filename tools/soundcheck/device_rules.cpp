@@ -1,19 +1,20 @@
-// The rules follow what DirectSound documents for a secondary buffer and
-// what Wine's builtin DirectSound does, so that a file this tool passes
-// plays on an author's machine and one it refuses is refused there too:
+// The rules are DirectSound's documented limits for a secondary buffer;
+// where the documents leave room, the stricter reading is taken, so that a
+// file this tool passes is one a device takes:
 //   - buffer bytes below DSBSIZE_MIN (4) or above DSBSIZE_MAX (0x0FFFFFFF):
 //     DSERR_INVALIDPARAM (an empty "data" chunk gives 0 bytes);
 //   - a format tag other than PCM: DSERR_BADFORMAT (the module never hands
 //     one over; listed so the rules stand on their own);
 //   - no channels, or bits per sample other than 8 or 16 for PCM:
 //     DSERR_BADFORMAT (DirectSound's secondary buffers mix only these);
-//   - block alignment other than channels x bits / 8, or average bytes per
-//     second other than samples per second x block alignment:
-//     DSERR_INVALIDPARAM (the device reads the buffer by those numbers, and
-//     an inconsistent header would play at the wrong speed or shift);
+//   - block alignment other than channels x bits / 8: DSERR_INVALIDPARAM
+//     (the device steps through the buffer by it);
 //   - samples per second outside DSBFREQUENCY_MIN to DSBFREQUENCY_MAX:
 //     DSERR_BADFORMAT, the range a buffer's frequency may be set to.
-// The first rule broken, in this order, is the one reported.
+// The first rule broken, in this order, is the one reported. The average
+// bytes per second are not checked: the device plays by rate and block
+// alignment, and refusing a file for that field alone could call a sound
+// silent that plays.
 #include "device_rules.h"
 
 #include <dsound.h>
@@ -52,13 +53,6 @@ Rule Check(const WaveFormat& format, DWORD bytes) {
                       static_cast<unsigned long>(format.samplesPerSecond),
                       static_cast<unsigned long>(DSBFREQUENCY_MIN), static_cast<unsigned long>(DSBFREQUENCY_MAX));
         return {DSERR_BADFORMAT, text};
-    }
-    if (format.averageBytesPerSecond != format.samplesPerSecond * format.blockAlign) {
-        std::snprintf(text, sizeof text, "%lu bytes a second; %lu samples of %u bytes need %lu",
-                      static_cast<unsigned long>(format.averageBytesPerSecond),
-                      static_cast<unsigned long>(format.samplesPerSecond), format.blockAlign,
-                      static_cast<unsigned long>(format.samplesPerSecond * format.blockAlign));
-        return {DSERR_INVALIDPARAM, text};
     }
     return {DS_OK, ""};
 }

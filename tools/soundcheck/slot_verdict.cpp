@@ -4,8 +4,11 @@
 
 namespace {
 
+// By rate and block alignment, as the device plays it; the header's average
+// bytes per second may be wrong without harm.
 double Seconds(const WaveFormat& format, DWORD bytes) {
-    return format.averageBytesPerSecond ? static_cast<double>(bytes) / format.averageBytesPerSecond : 0.0;
+    double perSecond = static_cast<double>(format.samplesPerSecond) * format.blockAlign;
+    return perSecond > 0 ? bytes / perSecond : 0.0;
 }
 
 }  // namespace
