@@ -89,6 +89,72 @@ void PrintJson(const std::vector<SlotReport>& reports) {
     std::printf("%s\n", list.dump(2).c_str());
 }
 
+// Loads the module, binds the stand-ins, runs the start-up in `folder` and
+// judges every slot. Each path out gives back what it took.
+int CheckSlots(const std::string& folder, const std::string& modulePath, std::vector<SlotReport>* reports) {
+    HMODULE handle = LoadLibraryA(modulePath.c_str());
+    if (!handle) {
+        DWORD error = GetLastError();
+        std::fprintf(stderr, "soundcheck: cannot load %s: %s (error %lu)\n", modulePath.c_str(),
+                     WindowsErrorText(error).c_str(), static_cast<unsigned long>(error));
+        if (IsSideBySideError(error))
+            std::fprintf(stderr,
+                         "soundcheck: the module needs SimConnect, which is not installed on this machine; "
+                         "it comes with the simulator: run soundcheck where the simulator is installed\n");
+        return ExitNotChecked;
+    }
+    std::string missing;
+    if (!BindStandIns(handle, &missing)) {
+        std::fprintf(stderr, "soundcheck: %s is not the aircraft systems module: it does not import %s\n",
+                     modulePath.c_str(), missing.c_str());
+        FreeLibrary(handle);
+        return ExitNotChecked;
+    }
+    // The module reads its sounds relative to the current folder, as in the
+    // simulator.
+    if (!SetCurrentDirectoryA(folder.c_str())) {
+        DWORD error = GetLastError();
+        std::fprintf(stderr, "soundcheck: cannot use the folder %s: %s\n", folder.c_str(),
+                     WindowsErrorText(error).c_str());
+        FreeLibrary(handle);
+        return ExitNotChecked;
+    }
+
+    headless::Module module;
+    if (!headless::LoadModule(modulePath, headless::SystemsModuleEntries, &module)) {
+        std::fprintf(stderr, "soundcheck: %s is not a gauge module: %s\n", modulePath.c_str(), module.error.c_str());
+        FreeLibrary(handle);
+        return ExitNotChecked;
+    }
+    SetMatchingAircraft();
+    GaugeRecord* main = headless::CreateGauge(module, "Main");
+    int status = ExitNotChecked;
+    if (!main) {
+        std::fprintf(stderr, "soundcheck: %s has no gauge \"Main\"\n", modulePath.c_str());
+    } else {
+        headless::SendServiceMessage(main, 6);  // the first update pass runs the start-up
+        const std::vector<SlotOutcome>& outcomes = SlotOutcomes();
+        if (outcomes.empty()) {
+            std::fprintf(stderr, "soundcheck: the module did not start its sounds (it opened no sound file)\n");
+        } else {
+            status = ExitAllLoaded;
+            for (size_t i = 0; i < 16; ++i) {
+                const SlotOutcome* outcome = i < outcomes.size() ? &outcomes[i] : nullptr;
+                // The slots' files are opened in table order; a path other than
+                // the table's means this tool and the module disagree about the
+                // slots, and the verdict says so.
+                if (outcome && outcome->path != SoundSlotFiles[i].file) outcome = nullptr;
+                reports->push_back(JudgeSlot(SoundSlotFiles[i], outcome));
+                if (!reports->back().loaded) status = ExitSilent;
+            }
+        }
+        headless::SendServiceMessage(main, 12);  // shut-down releases the buffers and the device
+    }
+    headless::UnloadModule(&module);
+    FreeLibrary(handle);
+    return status;
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: soundcheck SIM_FOLDER [--module PATH] [--json]\n");
     return ExitNotChecked;
@@ -115,76 +181,14 @@ int main(int argc, char** argv) {
 
     // The module looks for the simulator's main window when it is loaded.
     HWND window = headless::CreateHostWindow();
-    HMODULE handle = LoadLibraryA(modulePath.c_str());
-    if (!handle) {
-        DWORD error = GetLastError();
-        std::fprintf(stderr, "soundcheck: cannot load %s: %s (error %lu)\n", modulePath.c_str(),
-                     WindowsErrorText(error).c_str(), static_cast<unsigned long>(error));
-        if (IsSideBySideError(error))
-            std::fprintf(stderr,
-                         "soundcheck: the module needs SimConnect, which is not installed on this machine; "
-                         "it comes with the simulator: run soundcheck where the simulator is installed\n");
-        if (window) headless::DestroyHostWindow(window);
-        return ExitNotChecked;
-    }
-    std::string missing;
-    if (!BindStandIns(handle, &missing)) {
-        std::fprintf(stderr, "soundcheck: %s is not the aircraft systems module: it does not import %s\n",
-                     modulePath.c_str(), missing.c_str());
-        FreeLibrary(handle);
-        return ExitNotChecked;
-    }
-    // Only after binding, so that the module's own files are read there.
-    if (!SetCurrentDirectoryA(folder.c_str())) {
-        DWORD error = GetLastError();
-        std::fprintf(stderr, "soundcheck: cannot use the folder %s: %s\n", folder.c_str(),
-                     WindowsErrorText(error).c_str());
-        FreeLibrary(handle);
-        return ExitNotChecked;
-    }
-
-    headless::Module module;
-    if (!headless::LoadModule(modulePath, headless::SystemsModuleEntries, &module)) {
-        std::fprintf(stderr, "soundcheck: %s is not a gauge module: %s\n", modulePath.c_str(), module.error.c_str());
-        FreeLibrary(handle);
-        return ExitNotChecked;
-    }
-    SetMatchingAircraft();
-    GaugeRecord* main = headless::CreateGauge(module, "Main");
-    if (!main) {
-        std::fprintf(stderr, "soundcheck: %s has no gauge \"Main\"\n", modulePath.c_str());
-        headless::UnloadModule(&module);
-        FreeLibrary(handle);
-        return ExitNotChecked;
-    }
-    headless::SendServiceMessage(main, 6);  // the first update pass runs the start-up
-
-    const std::vector<SlotOutcome>& outcomes = SlotOutcomes();
-    if (outcomes.empty()) {
-        std::fprintf(stderr, "soundcheck: the module did not start its sounds (it opened no sound file)\n");
-        headless::SendServiceMessage(main, 12);
-        headless::UnloadModule(&module);
-        FreeLibrary(handle);
-        return ExitNotChecked;
-    }
     std::vector<SlotReport> reports;
-    bool allLoaded = true;
-    for (size_t i = 0; i < 16; ++i) {
-        const SlotOutcome* outcome = i < outcomes.size() ? &outcomes[i] : nullptr;
-        // The slot's opens come in table order; a path other than the table's
-        // means this tool and the module disagree about the slots.
-        if (outcome && outcome->path != SoundSlotFiles[i].file) outcome = nullptr;
-        reports.push_back(JudgeSlot(SoundSlotFiles[i], outcome));
-        allLoaded = allLoaded && reports.back().loaded;
-    }
-    headless::SendServiceMessage(main, 12);
-    headless::UnloadModule(&module);
-    FreeLibrary(handle);
+    int status = CheckSlots(folder, modulePath, &reports);
     if (window) headless::DestroyHostWindow(window);
+    if (status == ExitNotChecked) return status;
 
     if (json)
         PrintJson(reports);
     else
         PrintTable(reports);
-    return allLoaded ? ExitAllLoaded : ExitSilent;
+    return status;
 }
