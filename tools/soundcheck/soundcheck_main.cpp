@@ -18,6 +18,7 @@
 
 #include "aircraft.h"
 #include "headless_host.h"
+#include "load_failure.h"
 #include "slot_table.h"
 #include "slot_verdict.h"
 #include "stand_ins.h"
@@ -26,22 +27,6 @@
 namespace {
 
 const int ExitAllLoaded = 0, ExitSilent = 1, ExitNotChecked = 2;
-
-std::string WindowsErrorText(DWORD error) {
-    char* text = nullptr;
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string words = length && text ? std::string(text, length) : "unknown error";
-    if (text) LocalFree(text);
-    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ')) words.pop_back();
-    return words;
-}
-
-// The module binds SimConnect through a side-by-side manifest; where that
-// assembly is not installed, loading fails with one of the side-by-side
-// errors (14000 and up) before any code of the module runs.
-bool IsSideBySideError(DWORD error) { return error >= 14000 && error < 15000; }
 
 std::string ModuleBesideProgram() {
     char path[MAX_PATH];
@@ -94,13 +79,7 @@ void PrintJson(const std::vector<SlotReport>& reports) {
 int CheckSlots(const std::string& folder, const std::string& modulePath, std::vector<SlotReport>* reports) {
     HMODULE handle = LoadLibraryA(modulePath.c_str());
     if (!handle) {
-        DWORD error = GetLastError();
-        std::fprintf(stderr, "soundcheck: cannot load %s: %s (error %lu)\n", modulePath.c_str(),
-                     WindowsErrorText(error).c_str(), static_cast<unsigned long>(error));
-        if (IsSideBySideError(error))
-            std::fprintf(stderr,
-                         "soundcheck: the module needs SimConnect, which is not installed on this machine; "
-                         "it comes with the simulator: run soundcheck where the simulator is installed\n");
+        std::fputs(LoadFailureText(modulePath, GetLastError()).c_str(), stderr);
         return ExitNotChecked;
     }
     std::string missing;
