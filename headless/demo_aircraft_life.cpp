@@ -11,6 +11,7 @@
 #include <dsound.h>
 
 #include "aircraft.h"
+#include "demo_names.h"
 #include "demo_scenarios.h"
 #include "fake_dsound_access.h"
 #include "fake_simconnect_access.h"
@@ -43,22 +44,18 @@ void WriteWave(const std::string& path, unsigned milliseconds) {
     }
 }
 
-const char* const SlotFiles[] = {
-    "toggle_switch", "round_switch", "round_switch_off", "knob", "button", "latch", "click",
-    "springloaded", "round_button", "lever", "wiper", "fire_warn", "vt9_primer",
-};
-
 void ShowSoundCallsSince(size_t first) {
     std::vector<FakeDSoundCall> calls = headless::DSoundCalls();
     for (size_t i = first; i < calls.size(); ++i) {
         const FakeDSoundCall& c = calls[i];
         std::string what = c.method;
         if (what == "Play")
-            std::printf("  sound: buffer %d Play, %s\n", c.object, c.args[2] & DSBPLAY_LOOPING ? "looping" : "once");
+            std::printf("  sound: %s Play, %s\n", SoundBufferName(c.object).c_str(),
+                        c.args[2] & DSBPLAY_LOOPING ? "looping" : "once");
         else if (what == "SetVolume")
-            std::printf("  sound: buffer %d SetVolume %ld\n", c.object, static_cast<long>(c.args[0]));
+            std::printf("  sound: %s SetVolume %ld\n", SoundBufferName(c.object).c_str(), static_cast<long>(c.args[0]));
         else if (what == "Stop" || what == "SetCurrentPosition")
-            std::printf("  sound: buffer %d %s\n", c.object, c.method);
+            std::printf("  sound: %s %s\n", SoundBufferName(c.object).c_str(), c.method);
     }
 }
 
@@ -71,7 +68,7 @@ bool DemoAircraftLife(const std::string& moduleFolder) {
     ResetHost();
     CreateDirectoryA("Sound", nullptr);
     CreateDirectoryA("Sound\\Q7T2_Sound", nullptr);
-    for (const char* name : SlotFiles) WriteWave(std::string("Sound\\Q7T2_Sound\\") + name + ".wav", 250);
+    for (const DemoSoundSlot& slot : DemoSoundSlots) WriteWave(slot.file, 250);
     WriteWave("Sound\\canopy_slide.wav", 1500);
     WriteWave("Sound\\wind3.wav", 2000);
     std::printf("sound files written under .\\Sound (0.25 s each; slide 1.5 s, wind 2 s)\n");
@@ -82,13 +79,12 @@ bool DemoAircraftLife(const std::string& moduleFolder) {
     GaugeRecord* main = CreateGauge(module, "Main");
     std::printf("aircraft: two engines, tank capacities as expected; gauge \"Main\" created\n");
 
-    std::printf("script before the first update: \"Sound lever\" = 1, \"Sound wind\" = 2002,\n"
-                "  \"FUEL TANK LEFT AUX QUANTITY\" = 120, \"CLIENT UPDATE MASK\" = 0x8\n");
-    SetNamedVar("Sound lever", 1);
-    SetNamedVar("Sound wind", 2002);
-    SetNamedVar("FUEL TANK LEFT AUX QUANTITY", 120);
-    SetNamedVar("CLIENT UPDATE MASK", 8);
-    SetNamedVar("RECIP ENG STARTER TORQUE:1", 0.75);
+    std::printf("before the first update (a mask of 8 is bit 0x8, the left aux tank):\n");
+    ScriptWrites("Sound lever", 1);
+    ScriptWrites("Sound wind", 2002);
+    ScriptWrites("FUEL TANK LEFT AUX QUANTITY", 120);
+    ScriptWrites("CLIENT UPDATE MASK", 8);
+    ScriptWrites("RECIP ENG STARTER TORQUE:1", 0.75);
 
     std::printf("update message 6 (start-up and first pass):\n");
     SendServiceMessage(main, ServicePreUpdate);
@@ -102,8 +98,7 @@ bool DemoAircraftLife(const std::string& moduleFolder) {
     std::printf("  sound: device created, %u buffers loaded from the files\n",
                 static_cast<unsigned>(DSoundBufferCount()));
     for (const auto& push : SimConnectCalls("SimConnect_SetDataOnSimObject"))
-        std::printf("  SimConnect: push definition %lu = %g\n", static_cast<unsigned long>(push.definitionId),
-                    push.value);
+        std::printf("  SimConnect: push %s = %g\n", DefinitionName(push.definitionId).c_str(), push.value);
     ShowSoundCallsSince(0);
     ShowVariable("CLIENT UPDATE MASK");
 
@@ -120,11 +115,10 @@ bool DemoAircraftLife(const std::string& moduleFolder) {
     bool delivered = DeliverSimConnectRecord(7) && DeliverSimConnectRecord(7);
     auto after = SimConnectCalls("SimConnect_SetDataOnSimObject");
     for (size_t i = pushes; i < after.size(); ++i)
-        std::printf("  SimConnect: push definition %lu = %g\n", static_cast<unsigned long>(after[i].definitionId),
-                    after[i].value);
+        std::printf("  SimConnect: push %s = %g\n", DefinitionName(after[i].definitionId).c_str(), after[i].value);
 
-    std::printf("script: \"Sound wind\" = 0\n");
-    SetNamedVar("Sound wind", 0);
+    std::printf("the script stops the wind, next update:\n");
+    ScriptWrites("Sound wind", 0);
     mark = DSoundCalls().size();
     SendServiceMessage(main, ServicePreUpdate);
     ShowSoundCallsSince(mark);
@@ -132,7 +126,7 @@ bool DemoAircraftLife(const std::string& moduleFolder) {
     std::printf("message 12 (the gauge is destroyed):\n");
     SendServiceMessage(main, ServiceDestroy);
     for (const KeyEvent& event : SentKeyEvents())
-        std::printf("  key event 0x%X, value %u\n", event.id, event.value);
+        std::printf("  key event %s, value %u\n", KeyEventName(event.id).c_str(), event.value);
     std::printf("  sound buffers still held: %d; device references: %d; SimConnect connections open: %d\n",
                 DSoundLiveBuffers(), DSoundDeviceReferences(), OpenSimConnectConnections());
     bool clean = DSoundLiveBuffers() == 0 && DSoundDeviceReferences() == 0 && OpenSimConnectConnections() == 0;

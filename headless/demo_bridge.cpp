@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "aircraft.h"
+#include "demo_names.h"
 #include "demo_scenarios.h"
 #include "fake_simconnect_access.h"
 #include "headless_host.h"
@@ -11,8 +12,8 @@ static void ShowPushesSince(size_t first) {
     std::vector<FakeSimConnectCall> calls = headless::SimConnectCalls();
     for (size_t i = first; i < calls.size(); ++i)
         if (std::string(calls[i].function) == "SimConnect_SetDataOnSimObject")
-            std::printf("  SimConnect_SetDataOnSimObject: definition %lu, object %lu, %lu bytes, value %g\n",
-                        static_cast<unsigned long>(calls[i].definitionId),
+            std::printf("  SimConnect_SetDataOnSimObject: %s, object %lu, %lu bytes, value %g\n",
+                        DefinitionName(calls[i].definitionId).c_str(),
                         static_cast<unsigned long>(calls[i].objectId),
                         static_cast<unsigned long>(calls[i].unitSize), calls[i].value);
 }
@@ -24,15 +25,16 @@ bool DemoBridge(const std::string& moduleFolder) {
     if (!LoadDemoModule(moduleFolder, "Varnek_Q7T2.dll", SystemsModuleEntries, &module)) return false;
     SetMatchingAircraft();
     GaugeRecord* main = CreateGauge(module, "Main");
-    SetNamedVar("CLIENT UPDATE MASK", 0);
-    SetNamedVar("RECIP ENG WASTEGATE POSITION:1", 0.4);
+    std::printf("before the first update:\n");
+    ScriptWrites("CLIENT UPDATE MASK", 0);
+    ScriptWrites("RECIP ENG WASTEGATE POSITION:1", 0.4);
     SendServiceMessage(main, ServicePreUpdate);
     std::printf("start-up: %u data definitions\n",
                 static_cast<unsigned>(SimConnectCalls("SimConnect_AddToDataDefinition").size()));
 
-    std::printf("script: \"FUEL TANK LEFT AUX QUANTITY\" = 120, \"CLIENT UPDATE MASK\" = 0x8\n");
-    SetNamedVar("FUEL TANK LEFT AUX QUANTITY", 120);
-    SetNamedVar("CLIENT UPDATE MASK", 8);
+    std::printf("the value first, then its bit (0x8, the left aux tank) in the mask; next update:\n");
+    ScriptWrites("FUEL TANK LEFT AUX QUANTITY", 120);
+    ScriptWrites("CLIENT UPDATE MASK", 8);
     size_t mark = SimConnectCalls().size();
     SendServiceMessage(main, ServicePostUpdate);
     ShowPushesSince(mark);
@@ -42,8 +44,8 @@ bool DemoBridge(const std::string& moduleFolder) {
     mark = SimConnectCalls().size();
     bool delivered = DeliverSimConnectRecord(7) && DeliverSimConnectRecord(7);
     ShowPushesSince(mark);
-    std::printf("script stops it with -1000000; one more frame\n");
-    SetNamedVar("RECIP ENG WASTEGATE POSITION:1", -1000000);
+    std::printf("a value below -999999 stops the pushes; one more frame\n");
+    ScriptWrites("RECIP ENG WASTEGATE POSITION:1", -1000000);
     mark = SimConnectCalls().size();
     delivered = delivered && DeliverSimConnectRecord(7);
     ShowPushesSince(mark);

@@ -8,17 +8,12 @@
 #include <string>
 
 #include "aircraft.h"
+#include "demo_names.h"
 #include "demo_scenarios.h"
 #include "fake_dsound_access.h"
 #include "headless_host.h"
 
 namespace {
-
-const char* const SoundFiles[] = {
-    "toggle_switch", "round_switch", "round_switch_off", "knob",   "button",   "latch",
-    "click",         "springloaded", "round_button",     "lever",  "wiper",    "fire_warn",
-    "vt9_primer",
-};
 
 std::string Word32(uint32_t v) {
     std::string bytes;
@@ -44,7 +39,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 void Show(int buffer, const char* what) {
     FakeDSoundBufferState state = headless::DSoundBuffer(buffer);
-    std::printf("  %-34s buffer %2d: %s%s, position %lu, volume %ld\n", what, buffer,
+    std::printf("  %-34s %s: %s%s, position %lu, volume %ld\n", what, SoundBufferName(buffer).c_str(),
                 state.playing ? "playing" : "silent", state.playing && state.looping ? " (looping)" : "",
                 static_cast<unsigned long>(state.position), static_cast<long>(state.volume));
 }
@@ -56,9 +51,7 @@ bool DemoCockpitSound(const std::string& moduleFolder) {
     CreateDirectoryA("Sound", nullptr);
     CreateDirectoryA("Sound\\Q7T2_Sound", nullptr);
     const std::string tone = ToneFile();
-    for (const char* name : SoundFiles) WriteFile(std::string("Sound\\Q7T2_Sound\\") + name + ".wav", tone);
-    WriteFile("Sound\\canopy_slide.wav", tone);
-    WriteFile("Sound\\wind3.wav", tone);
+    for (const DemoSoundSlot& slot : DemoSoundSlots) WriteFile(slot.file, tone);
 
     ResetHost();
     Module module;
@@ -66,24 +59,24 @@ bool DemoCockpitSound(const std::string& moduleFolder) {
     SetMatchingAircraft();
     GaugeRecord* main = CreateGauge(module, "Main");
 
-    SetNamedVar("Sound lever", 1);
+    ScriptWrites("Sound lever", 1);
     SendServiceMessage(main, 6);
     std::printf("start-up: %d sound buffers loaded\n", DSoundLiveBuffers());
-    Show(10, "\"Sound lever\" = 1:");
+    Show(10, "first update:");
     AdvanceDSound(300);
     SendServiceMessage(main, 6);
     Show(10, "300 ms later:");
     std::printf("  \"Sound lever\" now reads %g\n", NamedVar("Sound lever"));
 
-    SetNamedVar("Sound wind", 2002);
+    ScriptWrites("Sound wind", 2002);
     SendServiceMessage(main, 6);
-    Show(16, "\"Sound wind\" = 2002:");
+    Show(16, "next update:");
     AdvanceDSound(1100);
     SendServiceMessage(main, 6);
     Show(16, "1100 ms later:");
-    SetNamedVar("Sound wind", 0);
+    ScriptWrites("Sound wind", 0);
     SendServiceMessage(main, 6);
-    Show(16, "\"Sound wind\" = 0:");
+    Show(16, "next update:");
 
     SendServiceMessage(main, 12);
     std::printf("shut-down: %d buffers and %d device references left\n", DSoundLiveBuffers(),

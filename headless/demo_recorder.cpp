@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "demo_names.h"
 #include "demo_scenarios.h"
 #include "gauge_panel.h"
 #include "headless_host.h"
@@ -39,6 +40,7 @@ void PrintLog(const char* when) {
 }
 
 void Send(uint32_t id, int32_t value, double time) {
+    std::printf("  host sends %s, value %d, at %g s\n", KeyEventName(id).c_str(), static_cast<int>(value), time);
     headless::SetToken(1, time);
     headless::ProcessKeyEvent(id, static_cast<uint32_t>(value));
 }
@@ -74,6 +76,9 @@ bool DemoKeyEventRecorder(const std::string& moduleFolder) {
     Send(0x100E4, 16383, 13);   // a main axis: neither counted nor recorded
     Send(0x1052C, -1, 14);
     Send(0x1052D, 5, 15);       // outside the table: an immediate line
+    std::printf("  0x1052D lies past the last id of the recorder's name table (0x1052C): such an event is\n"
+                "  not counted or held; its line (time, id in hex, value) goes into the log at once,\n"
+                "  whether recording is on or off, so it comes before the header written on switching off\n");
     ShowPanel(gauge, "five events, one a main axis:");
     ClickAt(gauge, LampX, LampY);
     ShowPanel(gauge, "click on the lamp:");

@@ -3,6 +3,7 @@
 // "ATC traffic update" once per cycle, and the variables the gauge writes.
 #include <cstdio>
 
+#include "demo_names.h"
 #include "demo_scenarios.h"
 #include "headless_host.h"
 #include "panel_services.h"
@@ -72,7 +73,9 @@ bool DemoTrafficMonitor(const std::string& moduleFolder) {
     InstallTrafficService();
     Module module;
     if (!LoadDemoModule(moduleFolder, "Varnek_Q7T2.dll", SystemsModuleEntries, &module)) return false;
-    for (const char* name : TrafficVars) SetNamedVar(name, 0);
+    std::printf("the script creates the gauge's variables before its first update:\n");
+    for (const char* name : TrafficVars) ScriptWrites(name, 0);
+    std::printf("  and then adds 1 to \"ATC traffic update\" on every panel cycle\n");
     GaugeRecord* gauge = CreateGauge(module, "TrafficInfo", "32025");
     std::printf("gauge \"TrafficInfo\" with parameter \"32025\": update period 32, radius 25 nm\n");
 

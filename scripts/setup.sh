@@ -3,9 +3,11 @@
 # skipping whatever is already there. Safe to run again.
 #   - MinGW-w64 i686 cross compiler, CMake, GoogleTest sources
 #   - 32-bit Wine
-#   - where this kernel refuses 32-bit programs: a qemu-i386 user-mode emulator
-#     taken from Debian 13 and registered through binfmt_misc (the system's
-#     apt sources are left alone)
+#   - where this kernel refuses 32-bit programs (or FORCE_QEMU is set): a
+#     qemu-i386 user-mode emulator taken from Debian 13 through the system's
+#     own Debian mirror, verified with its archive keyring
+#     (scripts/fetch_qemu.sh), and registered through binfmt_misc; the
+#     system's apt sources are left alone
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -43,23 +45,7 @@ else
   qemu="$tools/qemu/usr/bin/qemu-i386"
   if [ ! -x "$qemu" ]; then
     log "fetching qemu-user from Debian 13 (not added to the system's sources)"
-    apt_dir="$tools/apt-trixie"
-    mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial" "$tools/dl"
-    echo "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian trixie main" \
-      > "$apt_dir/sources.list"
-    aopts=(-o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
-           -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache::Archives="$apt_dir/archives"
-           -o APT::Architecture=amd64 -o Debug::NoLocking=1)
-    if ! apt-get "${aopts[@]}" update -qq 2>"$apt_dir/update.err"; then
-      cat "$apt_dir/update.err" >&2
-      log "signed fetch failed; retrying with the archive keyring checks relaxed"
-      echo "deb [trusted=yes] http://deb.debian.org/debian trixie main" > "$apt_dir/sources.list"
-      apt-get "${aopts[@]}" update -qq
-    fi
-    (cd "$tools/dl" && apt-get "${aopts[@]}" download qemu-user 2>&1 | grep -v "unsandboxed" || true)
-    ls "$tools"/dl/qemu-user_*.deb >/dev/null
-    rm -rf "$tools/qemu"
-    dpkg-deb -x "$tools"/dl/qemu-user_*.deb "$tools/qemu"
+    "$here/scripts/fetch_qemu.sh" "$tools"
   fi
   bfm=/proc/sys/fs/binfmt_misc
   if [ ! -e "$bfm/register" ]; then
