@@ -16,7 +16,6 @@ package_files=(
   build/bin/keylog.exe
   CHANGELOG.md
   docs/panel-authors.md
-  docs/diagnosis-tools.md
   samples
 )
 
@@ -48,9 +47,10 @@ for entry in "${package_files[@]}"; do
   esac
   if [ ! -e "$source" ]; then
     case "$entry" in
-      build/*) log "$entry is missing: the build did not make it"; exit 1 ;;
-      *) log "warning: $entry is not in this checkout; packed without it"; continue ;;
+      build/*) log "$entry is missing: the build did not make it" ;;
+      *) log "$entry is missing from this checkout" ;;
     esac
+    exit 1
   fi
   mkdir -p "$(dirname "$target")"
   cp -R "$source" "$target"

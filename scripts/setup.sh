@@ -21,7 +21,7 @@ if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 for p in g++-mingw-w64-i686 binutils-mingw-w64-i686 cmake make googletest nlohmann-json3-dev wine wine32:i386 \
-         ca-certificates; do
+         ca-certificates libxml2-utils; do
   have "$p" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then

@@ -36,15 +36,11 @@ expected=(
   "soundcheck.exe|$build/bin/soundcheck.exe"
   "keylog.exe|$build/bin/keylog.exe"
   "CHANGELOG.md|$repo/CHANGELOG.md"
-  "docs/diagnosis-tools.md|$repo/docs/diagnosis-tools.md"
+  "docs/panel-authors.md|$repo/docs/panel-authors.md"
 )
-# The guide and the samples, whenever the repository has them.
-if [ -f "$repo/docs/panel-authors.md" ]; then
-  expected+=("docs/panel-authors.md|$repo/docs/panel-authors.md")
-fi
-if [ -d "$repo/samples" ]; then
-  while IFS= read -r f; do expected+=("$f|$repo/$f"); done < <(cd "$repo" && find samples -type f | sort)
-fi
+# Every sample, as it is in the repository.
+while IFS= read -r f; do expected+=("$f|$repo/$f"); done < <(cd "$repo" && find samples -type f | sort)
+[ -n "$(find "$repo/samples" -type f -name "*.xml" 2>/dev/null)" ] || fail "the repository holds no sample gauges"
 
 for row in "${expected[@]}"; do
   packed=${row%%|*}

@@ -1,0 +1,37 @@
+# Runs xmllint over every .xml file under samples/ and over every ```xml block
+# of the panel author's guide, each block on its own, so that a gauge an
+# author copies from either place loads.
+file(GLOB_RECURSE sample_files "${SOURCE_ROOT}/samples/*.xml")
+if(NOT sample_files)
+  message(FATAL_ERROR "no sample gauges under ${SOURCE_ROOT}/samples")
+endif()
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+file(READ "${SOURCE_ROOT}/docs/panel-authors.md" guide)
+# CMake lists split on semicolons; a character reference keeps the XML as it was.
+string(REPLACE ";" "&#59;" guide "${guide}")
+string(REGEX MATCHALL "\n```xml\n[^`]*\n```" blocks "${guide}")
+set(block_count 0)
+foreach(block IN LISTS blocks)
+  math(EXPR block_count "${block_count} + 1")
+  string(REGEX REPLACE "^\n```xml\n" "" block "${block}")
+  string(REGEX REPLACE "```$" "" block "${block}")
+  file(WRITE "${WORK_DIR}/guide_block_${block_count}.xml" "${block}")
+endforeach()
+if(block_count EQUAL 0)
+  message(FATAL_ERROR "the guide holds no xml block")
+endif()
+
+file(GLOB block_files "${WORK_DIR}/*.xml")
+set(failed OFF)
+foreach(file IN LISTS sample_files block_files)
+  execute_process(COMMAND "${XMLLINT}" --noout "${file}" RESULT_VARIABLE result ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0)
+    message(SEND_ERROR "not well-formed: ${file}\n${errors}")
+    set(failed ON)
+  endif()
+endforeach()
+if(failed)
+  message(FATAL_ERROR "malformed XML above")
+endif()
