@@ -15,11 +15,11 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
-if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=64k,mode=0700 quillet_full_disk "$mount_point" 2>/dev/null; then
+if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=256k,mode=0700 quillet_full_disk "$mount_point" 2>/dev/null; then
     mounted=1
     export QUILLET_FULL_DISK="$mount_point"
 else
-    echo "full disk: mounting a 64 KB tmpfs was refused; the test is skipped"
+    echo "full disk: mounting a 256 KB tmpfs was refused; the test is skipped"
 fi
 # In the background, so that a signal ends the wait and the trap unmounts.
 wine "$test_program" --gtest_filter='FullDisk.*' &

@@ -35,6 +35,16 @@ bool FillDisk(const std::string& path) {
     return ok;
 }
 
+// Where two log texts part, with a little of each from there: the logs run to
+// tens of kilobytes, too long to print whole.
+std::string Parting(const std::string& want, const std::string& got) {
+    size_t at = 0;
+    while (at < want.size() && at < got.size() && want[at] == got[at]) ++at;
+    return "they part at byte " + std::to_string(at) + " of " + std::to_string(want.size()) + " expected, " +
+           std::to_string(got.size()) + " present; expected \"" + want.substr(at, 60) + "\", present \"" +
+           got.substr(at, 60) + "\"";
+}
+
 class FullDisk : public RecorderTest {};
 
 TEST_F(FullDisk, FlushesAreWholeOrNothingAndNoRecordIsLost) {
@@ -69,12 +79,13 @@ TEST_F(FullDisk, FlushesAreWholeOrNothingAndNoRecordIsLost) {
         }
         Message(ServicePreUpdate);
         std::string after = Log();
-        std::string block_text = Header;
-        for (const std::string& line : held) block_text += line;
+        std::string blockText = Header;
+        for (const std::string& line : held) blockText += line;
         if (after == expected) {
             ++failedFlushes;
         } else {
-            ASSERT_EQ(expected + block_text, after) << "flush " << block << " left a part of its output";
+            ASSERT_TRUE(expected + blockText == after)
+                << "flush " << block << " left a part of its output: " << Parting(expected + blockText, after);
             expected = after;
             held.clear();
             if (block >= 4) ++flushesAfterRoom;
@@ -84,7 +95,7 @@ TEST_F(FullDisk, FlushesAreWholeOrNothingAndNoRecordIsLost) {
     std::string rest = Header;
     for (const std::string& line : held) rest += line;
     expected += rest;
-    EXPECT_EQ(expected, Log());
+    EXPECT_TRUE(expected == Log()) << Parting(expected, Log());
     EXPECT_LT(0, failedFlushes) << "the disk never filled up";
     EXPECT_LT(0, flushesAfterRoom);
     std::printf("full disk: %d records taken, %d flushes failed, log %u bytes\n", taken, failedFlushes,
