@@ -7,7 +7,9 @@ set -u
 test_program=$1
 mount_point=$(mktemp -d)
 mounted=0
+child=
 cleanup() {
+    if [ -n "$child" ]; then kill "$child" 2>/dev/null && wait "$child" 2>/dev/null; fi
     if [ "$mounted" = 1 ]; then
         umount "$mount_point" 2>/dev/null || umount -l "$mount_point"
     fi
@@ -23,4 +25,8 @@ else
 fi
 # In the background, so that a signal ends the wait and the trap unmounts.
 wine "$test_program" --gtest_filter='FullDisk.*' &
-wait $!
+child=$!
+wait "$child"
+status=$?
+child=
+exit "$status"
