@@ -4,7 +4,7 @@
 // ending the run; the parent prints the figures and fails on any fault.
 //
 // ROBUSTNESS_SCALE (a whole number, 1 when unset) multiplies the length of
-// the long run: 1,000,000 events at 1.
+// the long runs: 1,000,000 events, and 200,000 with failing writes, at 1.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -76,7 +76,40 @@ int __cdecl TrackedFclose(FILE* stream) {
     return reinterpret_cast<int(__cdecl*)(FILE*)>(RealFclose)(stream);
 }
 
+// Writes that fail part way, as on a full disk: armed for one write-out, they
+// let WriteBudget bytes through and then fail, marking the stream.
+bool WriteFaultArmed;
+bool WriteFaultHit;  // the armed fault was reached
+long WriteBudget;
+void* RealFputc;
+void* RealFwrite;
+
+int __cdecl FailingFputc(int c, FILE* stream) {
+    if (WriteFaultArmed && WriteBudget-- <= 0) {
+        WriteFaultHit = true;
+        stream->_flag |= _IOERR;
+        return EOF;
+    }
+    return reinterpret_cast<int(__cdecl*)(int, FILE*)>(RealFputc)(c, stream);
+}
+size_t __cdecl FailingFwrite(const void* bytes, size_t size, size_t count, FILE* stream) {
+    auto real = reinterpret_cast<size_t(__cdecl*)(const void*, size_t, size_t, FILE*)>(RealFwrite);
+    if (!WriteFaultArmed || size == 0) return real(bytes, size, count, stream);
+    long wanted = static_cast<long>(size * count);
+    if (wanted <= WriteBudget) {
+        WriteBudget -= wanted;
+        return real(bytes, size, count, stream);
+    }
+    size_t written = WriteBudget > 0 ? real(bytes, 1, static_cast<size_t>(WriteBudget), stream) : 0;
+    WriteBudget = 0;
+    WriteFaultHit = true;
+    stream->_flag |= _IOERR;
+    return written / size;
+}
+
 void Track(HMODULE library) {
+    RealFputc = PatchImport(library, "msvcrt.dll", "fputc", reinterpret_cast<void*>(&FailingFputc));
+    RealFwrite = PatchImport(library, "msvcrt.dll", "fwrite", reinterpret_cast<void*>(&FailingFwrite));
     RealCalloc = PatchImport(library, "msvcrt.dll", "calloc", reinterpret_cast<void*>(&TrackedCalloc));
     RealMalloc = PatchImport(library, "msvcrt.dll", "malloc", reinterpret_cast<void*>(&TrackedMalloc));
     RealRealloc = PatchImport(library, "msvcrt.dll", "realloc", reinterpret_cast<void*>(&TrackedRealloc));
@@ -158,6 +191,16 @@ struct Drive {
         SendServiceMessage(gauge, ServicePreUpdate);
         if (held.size() >= 400) held.clear();
     }
+    // An update pass whose write-out fails after some bytes, if it writes
+    // that many: then nothing held is given up.
+    void FailingUpdate(long budget) {
+        WriteFaultArmed = true;
+        WriteFaultHit = false;
+        WriteBudget = budget;
+        SendServiceMessage(gauge, ServicePreUpdate);
+        WriteFaultArmed = false;
+        if (!WriteFaultHit && held.size() >= 400) held.clear();
+    }
     void Disconnect() {
         SendServiceMessage(gauge, ServiceDisconnect);
         held.clear();
@@ -173,28 +216,30 @@ bool IsRecordLine(const std::string& line) {
     return line.compare(at, 2, "  ") == 0;
 }
 
-// Record lines of the log, in order.
-std::vector<std::string> RecordLines(const std::string& log) {
-    std::vector<std::string> lines;
-    size_t start = 0;
+const char* const HeaderLine = " Robust Twin \tQ7T2 \tN1 ";
+const char* const TrailerLine = " Unloading Robust Twin \tQ7T2 \tN1 ";
+
+// Walks the log's lines: record lines must be the records taken, once each and
+// in order; every other line must be a whole header or trailer line (or the
+// empty line a header opens with), and the log must end with a line end.
+void CountRecords(const Drive& drive, const std::string& log, Figures* figures) {
+    size_t next = 0, start = 0;
     while (start < log.size()) {
         size_t end = log.find("\r\n", start);
-        if (end == std::string::npos) end = log.size();
+        if (end == std::string::npos) {
+            ++figures->wrong;  // a line cut off at the end
+            break;
+        }
         std::string line = log.substr(start, end - start);
-        if (IsRecordLine(line)) lines.push_back(line);
         start = end + 2;
-    }
-    return lines;
-}
-
-void CountRecords(const Drive& drive, const std::string& log, Figures* figures) {
-    std::vector<std::string> lines = RecordLines(log);
-    size_t next = 0;
-    for (const std::string& line : lines) {
-        if (next < drive.taken.size() && line == drive.taken[next])
-            ++next;
-        else
-            ++figures->extra;
+        if (IsRecordLine(line)) {
+            if (next < drive.taken.size() && line == drive.taken[next])
+                ++next;
+            else
+                ++figures->extra;
+        } else if (!line.empty() && line != HeaderLine && line != TrailerLine) {
+            ++figures->wrong;  // a part of a line
+        }
     }
     figures->taken = static_cast<long>(drive.taken.size());
     figures->lost = static_cast<long>(drive.taken.size() - next);
@@ -220,6 +265,31 @@ void LongRun(Drive& drive, Figures* figures) {
         drive.Event(0x10000 + static_cast<uint32_t>(i % 1325), static_cast<int32_t>(i));
         if (i % 1000 == 999) {
             drive.Update();
+            ClearCalls();
+        }
+    }
+    drive.Toggle();
+    drive.Disconnect();
+}
+
+// The long run again, with one update pass in five failing at a place drawn
+// with a fixed seed somewhere in its output.
+void LongRunWithFailingWrites(Drive& drive, Figures*) {
+    const long events = 200000L * Scale();
+    uint32_t seed = 12345;
+    auto draw = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    drive.Init();
+    drive.Toggle();
+    for (long i = 0; i < events; ++i) {
+        drive.Event(0x10000 + static_cast<uint32_t>(i % 1325), static_cast<int32_t>(i));
+        if (i % 1000 == 999) {
+            if (draw(5) == 0)
+                drive.FailingUpdate(static_cast<long>(draw(16000)));
+            else
+                drive.Update();
             ClearCalls();
         }
     }
@@ -284,6 +354,7 @@ struct Case {
 };
 const Case Cases[] = {
     {"long run", LongRun},
+    {"failing writes", LongRunWithFailingWrites},
     {"message 15 twice", UnloadTwice},
     {"deinit without init", DeinitWithoutInit},
     {"clicks before init", ClicksBeforeInit},
