@@ -78,7 +78,7 @@ if(MODE STREQUAL "case")
 endif()
 
 # ---- CTest time: list the program's cases and add the tests ----------------
-# GTEST_PROGRAM GTEST_EXE GTEST_WORK GTEST_ENV GTEST_WINE GTEST_CMAKE GTEST_SCRIPT
+# GTEST_PROGRAM GTEST_EXE GTEST_WORK GTEST_ENV GTEST_WINE GTEST_TIMEOUT GTEST_CMAKE GTEST_SCRIPT
 set(listing "${GTEST_WORK}/cases.txt")
 if(NOT EXISTS "${GTEST_EXE}")
   # Not built: one test that says so when it runs.
@@ -110,7 +110,7 @@ foreach(line IN LISTS lines)
     set(xml "${GTEST_WORK}/${report_name}.xml")
     add_test("${group}" "${GTEST_CMAKE}" -DMODE=group "-DEXE=${GTEST_EXE}" "-DFILTER=${suite}.*"
              "-DXML=${xml}" "-DWINE=${GTEST_WINE}" -P "${GTEST_SCRIPT}")
-    set_tests_properties("${group}" PROPERTIES ENVIRONMENT "${GTEST_ENV}" TIMEOUT 600
+    set_tests_properties("${group}" PROPERTIES ENVIRONMENT "${GTEST_ENV}" TIMEOUT ${GTEST_TIMEOUT}
                          FIXTURES_SETUP "${group}")
   elseif(suite AND line MATCHES "^  ([^ ]+)$")
     set(case "${CMAKE_MATCH_1}")

@@ -41,7 +41,15 @@ uint32_t HOSTCALL OnKeyEvent(uint32_t eventId, uint32_t value, void*) {
     return 0;
 }
 
+// Whether init has run since load or the last deinit. A second init must not
+// install a second hook (every event would be taken twice, and one hook would
+// stay behind after deinit) nor replace the buffer; a deinit without an init
+// must not ask the host to remove a hook that was never installed.
+static bool ModuleInitialised;
+
 void HOSTCALL LoggerModuleInit() {
+    if (ModuleInitialised) return;
+    ModuleInitialised = true;
     RecordBuffer = static_cast<KeyEventRecord*>(calloc(RecordCapacity, sizeof(KeyEventRecord)));
     AddKeyEventHook(OnKeyEvent, nullptr);
 }
@@ -54,5 +62,7 @@ void HOSTCALL LoggerModuleDeinit() {
     free(RecordBuffer);
     RecordBuffer = nullptr;
     RecordCount = 0;
+    if (!ModuleInitialised) return;
+    ModuleInitialised = false;
     RemoveKeyEventHook(OnKeyEvent, nullptr);
 }

@@ -5,9 +5,17 @@
 // which switched the C runtime's default mode to binary still gets CR LF line
 // ends) and only for the length of one write.
 //
-// When the log cannot be opened the buffered records stay in the buffer,
-// with RecordCount, so that the next write-out writes them; only the counters
-// that do not describe buffered data (EventCount on Reset) are zeroed.
+// A write-out is all or nothing. When the log cannot be opened, or any of its
+// writes fails (a full disk shows as a short write, or as a failed flush when
+// the stream is closed), the buffered records stay in the buffer with
+// RecordCount, so that the next write-out writes them, and the log is cut
+// back to the length it had just after the open, so that no part of a line
+// is left for the next write to continue. Only the counters that do not
+// describe buffered data (EventCount on Reset) are zeroed whatever happened.
+// For a Reset the length after the open is 0: the open itself empties the
+// log, which is what the click asked for, and only what the Reset wrote is
+// taken back.
+#include <io.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -19,6 +27,7 @@ static const char AtcTypeExpression[] = "(A:ATC TYPE, string)";
 static const char AtcModelExpression[] = "(A:ATC MODEL, string)";
 
 static FILE* LogStream;           // open only during one write
+static long LengthAfterOpen;      // what a failed write cuts the log back to
 static const char* TitleText;     // last results of the three expressions,
 static const char* AtcTypeText;   // owned by the host
 static const char* AtcModelText;
@@ -67,6 +76,38 @@ static const PathRule PathRules[] = {
 // cleared, and counting them as held would make the next write-out print
 // them again as blank lines (time 0, no name).
 
+// Opens the log and notes its length; a log whose length cannot be told is
+// closed again, since a failed write to it could not be taken back.
+static bool OpenLog(const char* mode) {
+    LogStream = fopen(LogFileName, mode);
+    if (!LogStream) return false;
+    if (fseek(LogStream, 0, SEEK_END) == 0) LengthAfterOpen = ftell(LogStream);
+    else LengthAfterOpen = -1;
+    if (LengthAfterOpen >= 0) return true;
+    CloseLogStream();
+    return false;
+}
+
+// The stream is closed before the cut: its buffer would otherwise be written
+// behind the cut at the close. The log is reopened for the cut without
+// truncation and without append.
+static void CutLogBack() {
+    FILE* log = fopen(LogFileName, "r+b");
+    if (!log) return;
+    _chsize(_fileno(log), LengthAfterOpen);
+    fclose(log);
+}
+
+// Closes the log; when any write to it failed, it is cut back. True when
+// everything written reached the file.
+static bool CloseLog() {
+    bool written = ferror(LogStream) == 0;
+    if (fclose(LogStream) != 0) written = false;
+    LogStream = nullptr;
+    if (!written) CutLogBack();
+    return written;
+}
+
 void WriteOutRecords(WriteOutPath path) {
     const PathRule& rule = PathRules[path];
     // Flush runs only with a full buffer and writes all of it; the others
@@ -74,53 +115,44 @@ void WriteOutRecords(WriteOutPath path) {
     int32_t bound = RecordCount < RecordCapacity ? RecordCount : RecordCapacity;
     if (!RecordBuffer) bound = 0;
 
-    LogStream = fopen(LogFileName, rule.mode);
+    bool opened = OpenLog(rule.mode);
     if (rule.headerFlagOnOpen) HeaderWritten = 1;
-    if (!LogStream) {
-        if (rule.zeroesEventCount) EventCount = 0;
-        return;
-    }
+    if (rule.zeroesEventCount) EventCount = 0;
+    if (!opened) return;
+    // A header taken back by a failed write-out was not written: the flag of
+    // the paths that set it with the header returns to what it was.
+    const int32_t headerBefore = HeaderWritten;
     if (!rule.headerNeedsRecords || RecordCount > 0) {
         WriteAircraftTexts("\n %-s \t");
         HeaderWritten = 1;
     }
     for (int32_t i = 0; i < bound; ++i) {
-        KeyEventRecord* record = &RecordBuffer[i];
+        const KeyEventRecord* record = &RecordBuffer[i];
         fprintf(LogStream, "%7.0f  %-s  %d \n", record->timeStamp, record->name, record->value);
-        ClearRecord(record);
     }
     if (rule.writesTrailer && HeaderWritten) WriteAircraftTexts(" Unloading %-s \t");
-    CloseLogStream();
+    if (!CloseLog()) {
+        HeaderWritten = headerBefore;
+        return;
+    }
+    for (int32_t i = 0; i < bound; ++i) ClearRecord(&RecordBuffer[i]);
     if (rule.zeroesRecordCount) RecordCount = 0;
-    if (rule.zeroesEventCount) EventCount = 0;
 }
 
 // The name column holds the event id in hexadecimal ("0xFFFF"), the way the
 // host numbers its events, since ids outside the table have no name.
 void WriteImmediateLine(uint32_t eventId, uint32_t value) {
     ReadTokenVar(&TimeStampVar);
-    LogStream = fopen(LogFileName, "at");
-    if (!LogStream) return;
+    if (!OpenLog("at")) return;
     char idText[16];
     snprintf(idText, sizeof idText, "0x%X", static_cast<unsigned>(eventId));
     fprintf(LogStream, "\n %7.0f  %-s  %d", TimeStampVar.currentValue, idText, static_cast<int32_t>(value));
-    CloseLogStream();
+    CloseLog();
 }
 
 void CloseLogStream() {
     if (LogStream) fclose(LogStream);
     LogStream = nullptr;
-}
-
-int32_t HOSTCALL ToggleLogging(uint32_t, uint32_t) {
-    LoggingActive = LoggingActive == 0 ? 1 : 0;
-    if (LoggingActive == 0) WriteOutRecords(WriteOutActivateOff);
-    return 0;
-}
-
-int32_t HOSTCALL ResetLog(uint32_t, uint32_t) {
-    WriteOutRecords(WriteOutReset);
-    return 0;
 }
 
 void HOSTCALL LoggerGaugeCallback(GaugeRecord*, int32_t message, uint32_t) {

@@ -1,5 +1,6 @@
 // The panel's callbacks: the readout text, the lamp's image and the readout's
-// tooltip. They read the recorder's state when called and keep no copy.
+// tooltip, which read the recorder's state when called and keep no copy, and
+// the two click routines, which switch recording and reset the log.
 #include <stdio.h>
 
 #include "recorder_module.h"
@@ -20,4 +21,15 @@ double HOSTCALL ActiveLampValue(GaugeImageByValueElement*) { return LoggingActiv
 
 const char* HOSTCALL LastEventTooltipText(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
     return LastEventName && LastEventName[0] ? LastEventName : "(null)";
+}
+
+int32_t HOSTCALL ToggleLogging(uint32_t, uint32_t) {
+    LoggingActive = LoggingActive == 0 ? 1 : 0;
+    if (LoggingActive == 0) WriteOutRecords(WriteOutActivateOff);
+    return 0;
+}
+
+int32_t HOSTCALL ResetLog(uint32_t, uint32_t) {
+    WriteOutRecords(WriteOutReset);
+    return 0;
 }

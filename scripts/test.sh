@@ -12,4 +12,9 @@ wineserver -p </dev/null >/dev/null 2>&1 || true  # one may be running already
 wine cmd /c exit </dev/null >/dev/null 2>&1
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 cd "$build"
-ctest --output-on-failure "$@"
+status=0
+ctest --output-on-failure "$@" || status=$?
+# The figures of the robustness and full-disk runs, which CTest shows only
+# for a test that failed.
+grep -E '^[A-Za-z ]*robustness( \(|:)|^full disk:' Testing/Temporary/LastTest.log 2>/dev/null || true
+exit "$status"

@@ -23,6 +23,9 @@ TEST_F(QuilletFile, ExportsOnlyImportTableAndLinkageByOrdinal) {
     ExpectOnlyGaugeModuleExports(image);
 }
 
+// Every routine of msvcrt is allowed, its own extensions included: the log
+// writer cuts a log back after a failed write with _chsize on the stream's
+// _fileno, which keeps all file access in the C runtime the host shares.
 TEST_F(QuilletFile, ImportsOnlyKernel32AndTheCRuntime) {
     ASSERT_FALSE(image.imports.empty());
     bool runtime = false;
