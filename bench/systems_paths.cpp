@@ -108,12 +108,21 @@ void SetUpIdle() {
     SetBufferStatus(0);
     SendMessage(MainGauge, ServicePreUpdate);
 }
-void MinimumIdle(int calls) {
-    for (int i = 0; i < calls; ++i) {
-        Sink = GetNamedVarValue(MaskVar, Units);
-        MinimumSoundReads();
-    }
+// Each minimum is a plain callback that the batch calls through a pointer,
+// as the host calls the module's: entering the module is part of the cost
+// the host cannot avoid.
+typedef void(HOSTCALL* PassCallback)(GaugeRecord*, int32_t, uint32_t);
+
+void RunPlainPasses(PassCallback volatile* callback, int calls) {
+    for (int i = 0; i < calls; ++i) (*callback)(nullptr, ServicePreUpdate, 0);
 }
+
+void HOSTCALL PlainIdlePass(GaugeRecord*, int32_t, uint32_t) {
+    Sink = GetNamedVarValue(MaskVar, Units);
+    MinimumSoundReads();
+}
+PassCallback volatile PlainIdle = PlainIdlePass;
+void MinimumIdle(int calls) { RunPlainPasses(&PlainIdle, calls); }
 
 void SetUpLooping() {
     SetVar(MaskVar, 0);
@@ -128,30 +137,36 @@ void SetUpLooping() {
         if (!buffer) device->CreateSoundBuffer(&description, &buffer, nullptr);
     device->Release();
 }
-void MinimumLooping(int calls) {
-    for (int i = 0; i < calls; ++i) {
-        Sink = GetNamedVarValue(MaskVar, Units);
-        for (int slot = 0; slot < 16; ++slot) {
-            Sink = GetNamedVarValue(SoundVars[slot], Units);
-            DWORD status = 0;
-            if (MinimumBuffers[slot]->GetStatus(&status) == DS_OK && (status & DSBSTATUS_PLAYING) == 0) Sink = 0;
-        }
+void HOSTCALL PlainLoopingPass(GaugeRecord*, int32_t, uint32_t) {
+    Sink = GetNamedVarValue(MaskVar, Units);
+    for (int slot = 0; slot < 16; ++slot) {
+        Sink = GetNamedVarValue(SoundVars[slot], Units);
+        DWORD status = 0;
+        if (MinimumBuffers[slot]->GetStatus(&status) == DS_OK && (status & DSBSTATUS_PLAYING) == 0) Sink = 0;
     }
 }
+PassCallback volatile PlainLooping = PlainLoopingPass;
+void MinimumLooping(int calls) { RunPlainPasses(&PlainLooping, calls); }
 
 // Back to idle after the looping path: one pass stops every slot.
 void SetUpMasked() { SetUpIdle(); }
 void ModuleAllRows(int calls) { ModuleMaskedPasses(calls, AllMaskBits); }
+int PlainMaskedRows;  // rows the plain masked pass pushes
+void HOSTCALL PlainMaskedPass(GaugeRecord*, int32_t, uint32_t) {
+    Sink = GetNamedVarValue(MaskVar, Units);
+    SetNamedVarValue(MaskVar, 0.0, Units);
+    for (int row = 0; row < PlainMaskedRows; ++row) {
+        double value = GetNamedVarValue(MaskedVars[row], Units);
+        SetDataRoutine(reinterpret_cast<HANDLE>(1), row + 1, 0, 0, 0, sizeof value, &value);
+    }
+    MinimumSoundReads();
+}
+PassCallback volatile PlainMasked = PlainMaskedPass;
 void MinimumMasked(int calls, int rows, double mask) {
+    PlainMaskedRows = rows;
     for (int i = 0; i < calls; ++i) {
         SetVar(MaskVar, mask);
-        Sink = GetNamedVarValue(MaskVar, Units);
-        SetNamedVarValue(MaskVar, 0.0, Units);
-        for (int row = 0; row < rows; ++row) {
-            double value = GetNamedVarValue(MaskedVars[row], Units);
-            SetDataRoutine(reinterpret_cast<HANDLE>(1), row + 1, 0, 0, 0, sizeof value, &value);
-        }
-        MinimumSoundReads();
+        PlainMasked(nullptr, ServicePreUpdate, 0);
     }
 }
 void MinimumAllRows(int calls) { MinimumMasked(calls, 22, AllMaskBits); }
@@ -165,13 +180,16 @@ void ModuleFrame(int calls) {
     SimConnectDispatchProc dispatch = DispatchRoutine();
     for (int i = 0; i < calls; ++i) dispatch(&FrameRecord, sizeof FrameRecord, nullptr);
 }
+void CALLBACK PlainFrameDispatch(SimConnectRecvHeader*, DWORD, void*) {
+    for (int row = 0; row < 4; ++row) {
+        double value = GetNamedVarValue(FrameVars[row], Units);
+        if (value < -999999.0) continue;
+        SetDataRoutine(reinterpret_cast<HANDLE>(1), row + 23, 0, 0, 0, sizeof value, &value);
+    }
+}
+SimConnectDispatchProc volatile PlainDispatch = PlainFrameDispatch;
 void MinimumFrame(int calls) {
-    for (int i = 0; i < calls; ++i)
-        for (int row = 0; row < 4; ++row) {
-            double value = GetNamedVarValue(FrameVars[row], Units);
-            if (value < -999999.0) continue;
-            SetDataRoutine(reinterpret_cast<HANDLE>(1), row + 23, 0, 0, 0, sizeof value, &value);
-        }
+    for (int i = 0; i < calls; ++i) PlainDispatch(&FrameRecord, sizeof FrameRecord, nullptr);
 }
 
 // ---- traffic scan ----------------------------------------------------------------------------
@@ -248,9 +266,10 @@ void RangeAndBearing(const Fix& from, const Fix& to, double* bearing, double* di
 
 uint32_t MinimumIds[StandInObjectCount];
 
-void MinimumTrafficScan(bool arithmetic) {
+bool PlainArithmetic;  // whether the plain scan computes range and bearing
+void HOSTCALL PlainTrafficPass(GaugeRecord*, int32_t, uint32_t) {
     TrafficInfoInterface* info = TrafficInfoStandIn();
-    SetVar(UpdateVar, ScanPeriod);
+    bool arithmetic = PlainArithmetic;
     if (ScanPeriod > GetNamedVarValue(UpdateVar, Units)) return;
     uint32_t returned = info->slots->findObjectsInRadius(info, 37040.0, StandInObjectCount, MinimumIds);
     Fix user = {}, target = {};
@@ -271,12 +290,16 @@ void MinimumTrafficScan(bool arithmetic) {
     SetNamedVarValue(StateVar, state, Units);
     SetNamedVarValue(UpdateVar, 1, Units);
 }
-void MinimumTrafficCalls(int calls) {
-    for (int i = 0; i < calls; ++i) MinimumTrafficScan(false);
+PassCallback volatile PlainTraffic = PlainTrafficPass;
+void MinimumTraffic(int calls, bool arithmetic) {
+    PlainArithmetic = arithmetic;
+    for (int i = 0; i < calls; ++i) {
+        SetVar(UpdateVar, ScanPeriod);
+        PlainTraffic(nullptr, ServicePreUpdate, 0);
+    }
 }
-void MinimumTrafficArithmetic(int calls) {
-    for (int i = 0; i < calls; ++i) MinimumTrafficScan(true);
-}
+void MinimumTrafficCalls(int calls) { MinimumTraffic(calls, false); }
+void MinimumTrafficArithmetic(int calls) { MinimumTraffic(calls, true); }
 
 }  // namespace
 
