@@ -72,6 +72,8 @@ uint32_t HOSTCALL PlainHook(uint32_t eventId, uint32_t value, void*) {
 }
 KeyEventHandler volatile PlainHookRoutine = PlainHook;
 
+void MinimumFlush(int calls);
+
 void ModuleEvents(int calls) {
     for (int i = 0; i < calls; ++i) Hook(EventIds[i % Capacity], static_cast<uint32_t>(i), nullptr);
 }
@@ -89,7 +91,12 @@ void EmptyModuleBuffer() {
     SendMessage(LoggerGauge, ServicePreUpdate);
     DeleteFileA(LogFile);
 }
-void EmptyPlainBuffer() { PlainRecordCount = 0; }
+// The plain buffer is emptied the same way, so that both batches start
+// from the caches a write-out leaves.
+void EmptyPlainBuffer() {
+    MinimumFlush(1);
+    DeleteFileA(LogFile);
+}
 void SetUpLoggingOn() {
     ToggleRoutine(0, 0);
     PlainLogging = 1;
