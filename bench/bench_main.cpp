@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     int pairs = quick ? 5 : 15;
     int divisor = quick ? 10 : 1;
-    int startUpReps = quick ? 5 : 11;
+    int startUpReps = quick ? 5 : 21;
     ImportTable.services.table = ServiceTable();
 
     std::string folder = MakeWorkFolder();
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
         CountPathAllocations("Quillet.gau", recorder.handle, recorderPaths, 100);
     }
     if (systems.handle) {
-        SendMessage(SystemsMainGauge(), ServiceDestroy);
+        SendGaugeMessage(SystemsMainGauge(), ServiceDestroy);
         UnloadGaugeModule(&systems);
     }
     if (recorder.handle) UnloadGaugeModule(&recorder);

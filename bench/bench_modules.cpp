@@ -53,7 +53,7 @@ GaugeRecord* GaugeNamed(const LoadedModule& module, const char* name) {
     std::abort();
 }
 
-void SendMessage(GaugeRecord* gauge, int32_t message) { gauge->callback(gauge, message, 0); }
+void SendGaugeMessage(GaugeRecord* gauge, int32_t message) { gauge->callback(gauge, message, 0); }
 
 // ---- allocation counting ------------------------------------------------------------
 namespace {

@@ -24,7 +24,7 @@ std::string ProgramFolder();
 bool LoadGaugeModule(const std::string& file, bool patchSystems, LoadedModule* module);
 void UnloadGaugeModule(LoadedModule* module);
 GaugeRecord* GaugeNamed(const LoadedModule& module, const char* name);
-void SendMessage(GaugeRecord* gauge, int32_t message);
+void SendGaugeMessage(GaugeRecord* gauge, int32_t message);
 
 // Allocation counting: every allocating routine the module imports from the
 // C runtime and kernel32 is rewritten to count and forward. Returns how

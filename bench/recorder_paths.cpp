@@ -88,7 +88,7 @@ void SetUpLoggingOff() {
 // With logging on, a full buffer is written out on the next pass; each
 // batch starts with an empty buffer and a fresh log.
 void EmptyModuleBuffer() {
-    SendMessage(LoggerGauge, ServicePreUpdate);
+    SendGaugeMessage(LoggerGauge, ServicePreUpdate);
     DeleteFileA(LogFile);
 }
 // The plain buffer is emptied the same way, so that both batches start
@@ -114,7 +114,7 @@ void FillPlainBuffer() {
     DeleteFileA(LogFile);
 }
 void ModuleFlush(int calls) {
-    for (int i = 0; i < calls; ++i) SendMessage(LoggerGauge, ServicePreUpdate);
+    for (int i = 0; i < calls; ++i) SendGaugeMessage(LoggerGauge, ServicePreUpdate);
 }
 const char* FetchText(const char* expression) {
     const char* text = nullptr;
@@ -149,7 +149,7 @@ bool StartRecorderModule(LoadedModule* module) {
     }
     ChooseEventIds();
     SetTokenValue(1, 123456);
-    SendMessage(LoggerGauge, ServicePreUpdate);
+    SendGaugeMessage(LoggerGauge, ServicePreUpdate);
     return true;
 }
 

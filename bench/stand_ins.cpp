@@ -3,6 +3,7 @@
 // the bare calls.
 #include "stand_ins.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 

@@ -89,12 +89,12 @@ void SetSoundVars(double value) {
 
 // ---- "Main" passes ----------------------------------------------------------------
 void ModuleMainPasses(int calls) {
-    for (int i = 0; i < calls; ++i) SendMessage(MainGauge, ServicePreUpdate);
+    for (int i = 0; i < calls; ++i) SendGaugeMessage(MainGauge, ServicePreUpdate);
 }
 void ModuleMaskedPasses(int calls, double mask) {
     for (int i = 0; i < calls; ++i) {
         SetVar(MaskVar, mask);
-        SendMessage(MainGauge, ServicePreUpdate);
+        SendGaugeMessage(MainGauge, ServicePreUpdate);
     }
 }
 
@@ -106,7 +106,7 @@ void SetUpIdle() {
     SetVar(MaskVar, 0);
     SetSoundVars(0);
     SetBufferStatus(0);
-    SendMessage(MainGauge, ServicePreUpdate);
+    SendGaugeMessage(MainGauge, ServicePreUpdate);
 }
 // Each minimum is a plain callback that the batch calls through a pointer,
 // as the host calls the module's: entering the module is part of the cost
@@ -128,7 +128,7 @@ void SetUpLooping() {
     SetVar(MaskVar, 0);
     SetSoundVars(2);
     SetBufferStatus(LoopingStatus);
-    SendMessage(MainGauge, ServicePreUpdate);  // every slot starts looping here
+    SendGaugeMessage(MainGauge, ServicePreUpdate);  // every slot starts looping here
     IDirectSound* device = nullptr;
     StandInDirectSoundCreate(nullptr, &device, nullptr);
     WAVEFORMATEX format = {WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
@@ -213,7 +213,7 @@ void SetUpTraffic() {
     LayOutTraffic(false);
     for (int i = 0; i < 6; ++i) {
         SetVar(UpdateVar, ScanPeriod);
-        SendMessage(TrafficGauge, ServicePreUpdate);
+        SendGaugeMessage(TrafficGauge, ServicePreUpdate);
     }
     // Then 127 aircraft with running engines and the user's last: every
     // object is read before the user's turns up.
@@ -223,7 +223,7 @@ void SetUpTraffic() {
 void ModuleTraffic(int calls) {
     for (int i = 0; i < calls; ++i) {
         SetVar(UpdateVar, ScanPeriod);
-        SendMessage(TrafficGauge, ServicePreUpdate);
+        SendGaugeMessage(TrafficGauge, ServicePreUpdate);
     }
 }
 
@@ -312,7 +312,7 @@ bool StartSystemsModule(LoadedModule* module) {
     TrafficGauge = GaugeNamed(*module, "TrafficInfo");
     MainGauge->parameters = nullptr;
     TrafficGauge->parameters = nullptr;
-    SendMessage(MainGauge, ServicePreUpdate);
+    SendGaugeMessage(MainGauge, ServicePreUpdate);
     if (!DispatchRoutine()) {
         std::fputs("bench: the systems module did not start\n", stderr);
         return false;

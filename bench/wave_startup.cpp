@@ -175,11 +175,11 @@ bool MeasureStartUp(const std::string& pack, int reps, StartUpResult* result) {
         main->parameters = nullptr;
         size_t before = WorkingSet();
         double start = Seconds();
-        SendMessage(main, ServicePreUpdate);
+        SendGaugeMessage(main, ServicePreUpdate);
         double moduleSeconds = Seconds() - start;
         size_t after = WorkingSet();
         int loaded = LiveBuffers();
-        SendMessage(main, ServiceDestroy);
+        SendGaugeMessage(main, ServiceDestroy);
         UnloadGaugeModule(&module);
         if (loaded != 16) {
             std::fprintf(stderr, "bench: start-up made %d buffers, not 16\n", loaded);
