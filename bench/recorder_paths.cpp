@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "../recorder/key_event_names.h"
@@ -19,7 +20,6 @@ const char LogFile[] = "./Key_Events_Sent.log";
 
 GaugeRecord* LoggerGauge;
 KeyEventHandler Hook;
-int32_t(HOSTCALL* ToggleRoutine)(uint32_t, uint32_t);
 uint32_t EventIds[Capacity];
 
 // Ids spread over the name table, none of the five axes the recorder skips.
@@ -32,14 +32,19 @@ void ChooseEventIds() {
     }
 }
 
-// The lamp's click routine: the second click area of the panel.
-bool FindToggleRoutine() {
-    int children = 0;
-    for (MouseArea* area = LoggerGauge->mouseAreas; area->kind != MouseEnd; ++area)
-        if (area->kind == MouseChild && ++children == 2) {
-            ToggleRoutine = reinterpret_cast<int32_t(HOSTCALL*)(uint32_t, uint32_t)>(const_cast<void*>(area->routine));
-            return true;
-        }
+// The lamp's click routine, found by what it does: after it, an event is
+// recorded, which reads the time stamp token. Another click routine (the
+// reset) is clicked too on the way; it only rewrites the log.
+bool SwitchLoggingOn() {
+    for (MouseArea* area = LoggerGauge->mouseAreas; area->kind != MouseEnd; ++area) {
+        if (area->kind != MouseChild || !area->routine) continue;
+        auto routine = reinterpret_cast<int32_t(HOSTCALL*)(uint32_t, uint32_t)>(const_cast<void*>(area->routine));
+        routine(0, 0);
+        long before = TokenReads();
+        Hook(EventIds[0], 0, nullptr);
+        if (TokenReads() != before) return true;
+        routine(0, 0);  // not the lamp after all (or it switched logging off): undo
+    }
     return false;
 }
 
@@ -98,7 +103,10 @@ void EmptyPlainBuffer() {
     DeleteFileA(LogFile);
 }
 void SetUpLoggingOn() {
-    ToggleRoutine(0, 0);
+    if (!SwitchLoggingOn()) {
+        std::fputs("bench: no click routine of the recorder switches logging on\n", stderr);
+        std::abort();
+    }
     PlainLogging = 1;
     DeleteFileA(LogFile);
 }
@@ -143,8 +151,8 @@ bool StartRecorderModule(LoadedModule* module) {
     if (!LoadGaugeModule("Quillet.gau", false, module)) return false;
     LoggerGauge = GaugeNamed(*module, "keyquill");
     Hook = InstalledKeyHook();
-    if (!Hook || !FindToggleRoutine()) {
-        std::fputs("bench: the recorder installed no hook or has no lamp routine\n", stderr);
+    if (!Hook) {
+        std::fputs("bench: the recorder installed no hook\n", stderr);
         return false;
     }
     ChooseEventIds();

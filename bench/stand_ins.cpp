@@ -23,7 +23,11 @@ KeyEventHandler KeyHook;
 const char* const TextAnswers[3] = {"Varnek Q7T2 Bench", "Q7T2", "Bench"};
 
 void HOSTCALL StandInSendKeyEvent(uint32_t, uint32_t) {}
-void HOSTCALL StandInReadTokenVar(TokenVar* token) { token->currentValue = TokenValues[token->tokenNumber & 1023]; }
+long TokenReadCount;
+void HOSTCALL StandInReadTokenVar(TokenVar* token) {
+    ++TokenReadCount;
+    token->currentValue = TokenValues[token->tokenNumber & 1023];
+}
 NamedVarId HOSTCALL StandInFindNamedVar(const char* name) {
     for (int i = 0; i < VarCount; ++i)
         if (VarNames[i] == name) return i;
@@ -112,6 +116,7 @@ void SetVar(NamedVarId id, double value) { VarValues[id] = value; }
 double Var(NamedVarId id) { return VarValues[id]; }
 void SetTokenValue(uint32_t token, double value) { TokenValues[token & 1023] = value; }
 KeyEventHandler InstalledKeyHook() { return KeyHook; }
+long TokenReads() { return TokenReadCount; }
 const char* const* CalculatorTexts() { return TextAnswers; }
 
 // ---- SimConnect ------------------------------------------------------------------

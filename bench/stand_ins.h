@@ -29,6 +29,8 @@ double Var(NamedVarId id);
 void SetTokenValue(uint32_t token, double value);
 // The hook the recorder installed, or null.
 KeyEventHandler InstalledKeyHook();
+// ReadTokenVar calls so far.
+long TokenReads();
 // Texts the calculator expressions answer.
 const char* const* CalculatorTexts();
 
