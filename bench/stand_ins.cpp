@@ -117,7 +117,6 @@ double Var(NamedVarId id) { return VarValues[id]; }
 void SetTokenValue(uint32_t token, double value) { TokenValues[token & 1023] = value; }
 KeyEventHandler InstalledKeyHook() { return KeyHook; }
 long TokenReads() { return TokenReadCount; }
-const char* const* CalculatorTexts() { return TextAnswers; }
 
 // ---- SimConnect ------------------------------------------------------------------
 namespace {

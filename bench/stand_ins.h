@@ -31,8 +31,6 @@ void SetTokenValue(uint32_t token, double value);
 KeyEventHandler InstalledKeyHook();
 // ReadTokenVar calls so far.
 long TokenReads();
-// Texts the calculator expressions answer.
-const char* const* CalculatorTexts();
 
 // ---- SimConnect ---------------------------------------------------------------
 // Rewrites a loaded systems module's SimConnect imports to the stand-ins.
@@ -53,7 +51,7 @@ int LiveBuffers();
 
 // ---- traffic service -------------------------------------------------------------
 struct StandInObject {
-    double values[8];  // by simulator variable id 1..6
+    double values[8];  // by StandInSimVar; 0 and 7 unused
 };
 const uint32_t StandInObjectCount = 128;
 // Objects 1..StandInObjectCount; index 0 unused.
