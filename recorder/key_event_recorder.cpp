@@ -35,8 +35,11 @@ uint32_t HOSTCALL OnKeyEvent(uint32_t eventId, uint32_t value, void*) {
     KeyEventRecord& record = RecordBuffer[RecordCount];
     record.timeStamp = TimeStampVar.currentValue;
     record.value = static_cast<int32_t>(value);
-    strncpy(record.name, name, RecordNameSize - 1);
-    record.name[RecordNameSize - 1] = '\0';
+    // Only the name and its NUL: the rest of the field is never read.
+    size_t length = strlen(name);
+    if (length > static_cast<size_t>(RecordNameSize - 1)) length = RecordNameSize - 1;
+    memcpy(record.name, name, length);
+    record.name[length] = '\0';
     ++RecordCount;
     return 0;
 }

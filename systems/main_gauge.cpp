@@ -6,6 +6,7 @@
 #include "panel_services.h"
 #include "sound/sound_player.h"
 #include "systems_module.h"
+#include "truncation.h"
 
 HANDLE SimConnectHandle;
 UnitsId EnumUnitsId;
@@ -34,7 +35,7 @@ static TokenVar AircraftCheckVar;
 // bits becomes the most negative 32-bit integer, which fails every row.
 static int32_t TruncateTokenValue(double value) {
     if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
-    return static_cast<int32_t>(value);
+    return static_cast<int32_t>(TruncateTowardZero(value));
 }
 
 static int CheckAircraftConfiguration() {

@@ -3,6 +3,7 @@
 #include "panel_services.h"
 #include "sim_bridge.h"
 #include "systems_module.h"
+#include "truncation.h"
 
 // A lookup that fails is tried again on the row's next push attempt.
 static bool ResolveBridgeRow(BridgeRow* row) {
@@ -22,7 +23,7 @@ static void PushBridgeRow(BridgeRow* row, double value) {
 static uint32_t UpdateMaskFromValue(double value) {
     const double TwoTo63 = 9223372036854775808.0;
     if (!(value >= -TwoTo63 && value < TwoTo63)) return 0;
-    int64_t whole = static_cast<int64_t>(value);
+    int64_t whole = TruncateTowardZero(value);
     return static_cast<uint32_t>(static_cast<uint64_t>(whole) & 0xFFFFFFFFu);
 }
 

@@ -4,12 +4,13 @@
 #include "panel_services.h"
 #include "sound_player.h"
 #include "systems_module.h"
+#include "truncation.h"
 
 // The variable's number truncated toward zero. A value that is not a number
 // or whose integer part lies outside 32 bits reads as 0: stop, full volume.
 static int32_t SoundValueToInteger(double value) {
     if (!(value > -2147483649.0 && value < 2147483648.0)) return 0;
-    return static_cast<int32_t>(value);
+    return static_cast<int32_t>(TruncateTowardZero(value));
 }
 
 static void UpdateSoundSlot(SoundSlot* slot) {

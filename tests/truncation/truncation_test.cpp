@@ -1,0 +1,100 @@
+// TruncateTowardZero: exact truncation for every double in range, a defined
+// answer for the rest, under whatever rounding mode the host's FPU is in.
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "truncation.h"
+
+namespace {
+
+struct TruncationCase {
+    double value;
+    int64_t expected;
+};
+
+const double Infinity = std::numeric_limits<double>::infinity();
+const double NotANumber = std::numeric_limits<double>::quiet_NaN();
+const double TwoTo63 = 9223372036854775808.0;
+
+const TruncationCase Cases[] = {
+    {0.0, 0},
+    {-0.0, 0},
+    {std::numeric_limits<double>::denorm_min(), 0},
+    {-std::numeric_limits<double>::denorm_min(), 0},
+    {0.5, 0},
+    {-0.5, 0},
+    {0.9999999999999999, 0},
+    {-0.9999999999999999, 0},
+    {1.0, 1},
+    {-1.0, -1},
+    {1.5, 1},
+    {-1.5, -1},
+    {2.5, 2},
+    {-2.5, -2},
+    {2.7, 2},
+    {-2.7, -2},
+    {1005.0, 1005},
+    {-2002.9, -2002},
+    {2147483647.0, 2147483647},
+    {2147483647.9, 2147483647},
+    {2147483648.0, 2147483648LL},
+    {-2147483648.0, -2147483648LL},
+    {-2147483648.9, -2147483648LL},
+    {-2147483649.0, -2147483649LL},
+    {4294967295.5, 4294967295LL},
+    {4294967296.0, 4294967296LL},
+    {4503599627370495.5, 4503599627370495LL},    // 2^52 - 0.5: the last half
+    {-4503599627370495.5, -4503599627370495LL},
+    {4503599627370496.0, 4503599627370496LL},    // 2^52: no fraction bits left
+    {9007199254740993.0, 9007199254740992LL},    // rounds to 2^53 when written
+    {4611686018427387904.0, 4611686018427387904LL},  // 2^62
+    {9223372036854774784.0, 9223372036854774784LL},  // the largest double below 2^63
+    {-9223372036854774784.0, -9223372036854774784LL},
+    {-TwoTo63, INT64_MIN},
+    {TwoTo63, INT64_MIN},
+    {-TwoTo63 * 2, INT64_MIN},
+    {1e300, INT64_MIN},
+    {-1e300, INT64_MIN},
+    {std::numeric_limits<double>::max(), INT64_MIN},
+    {Infinity, INT64_MIN},
+    {-Infinity, INT64_MIN},
+    {NotANumber, INT64_MIN},
+    {-NotANumber, INT64_MIN},
+};
+
+// A conversion that borrowed the FPU's current rounding would round 2.7 up
+// to 3 or -2.7 down to -3 in one of these.
+const int RoundingModes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
+
+TEST(TruncationTest, EveryCaseUnderEveryRoundingMode) {
+    for (int mode : RoundingModes) {
+        ASSERT_EQ(std::fesetround(mode), 0);
+        for (const TruncationCase& c : Cases) {
+            volatile double input = c.value;  // not folded at compile time
+            EXPECT_EQ(TruncateTowardZero(input), c.expected) << "value " << c.value << ", rounding mode " << mode;
+            EXPECT_EQ(std::fegetround(), mode) << "value " << c.value << " changed the rounding mode";
+        }
+        std::fesetround(FE_TONEAREST);
+    }
+}
+
+// Every double from -2^31 - 1 to 2^31 in steps that hit whole numbers,
+// halves and values a hair either side of them, against the compiler's own
+// conversion.
+TEST(TruncationTest, AgreesWithTheCompilersConversionAcrossThe32BitRange) {
+    const double steps[] = {0.25, 0.5, 0.9999999, 1.0000001};
+    for (double step : steps)
+        for (double base = -2147483649.0; base < 2147483648.0; base += 65536.0 * 1021.0 + step) {
+            for (double offset : {-1.0, -0.5, 0.0, 0.5, 1.0}) {
+                volatile double input = base + offset;
+                if (!(input > -TwoTo63 && input < TwoTo63)) continue;
+                ASSERT_EQ(TruncateTowardZero(input), static_cast<int64_t>(input)) << "value " << input;
+            }
+        }
+}
+
+}  // namespace
