@@ -20,11 +20,12 @@ if [ "${1:-}" = --record ]; then record=1; shift; fi
 
 server_pid=""
 parec_pid=""
+command_pid=""
 stop_all() {
   local rc=$?
   trap - EXIT INT TERM
-  # The recorder first, so that it does not outlive its source.
-  for pid in $parec_pid $server_pid; do
+  # The command, then the recorder, so that neither outlives its source.
+  for pid in $command_pid $parec_pid $server_pid; do
     if kill -0 "$pid" 2>/dev/null; then
       kill "$pid" 2>/dev/null || true
       for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -94,4 +95,8 @@ if [ "$record" = 1 ]; then
   export AUDIO_CAPTURE="Z:${capture//\//\\}"
 fi
 
-"$@"
+# In the background, so that an interrupt is handled at once rather than when
+# the command ends.
+"$@" &
+command_pid=$!
+wait "$command_pid"
