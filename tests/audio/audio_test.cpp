@@ -340,9 +340,14 @@ void CheckShutDown(const Take& take, Outcome* outcome) {
         const SlotSound& sound = Sound(name);
         const auto& pieces = PiecesOf(take, sound.frequency);
         double ended = pieces.empty() ? NAN : Wall(take, pieces.back().endMs);
+        // Releasing a buffer also drops what the device had queued of it, so
+        // its end shows up earlier than a stop's would, by up to the latency
+        // that the first tone measured; sounds that ended long before the
+        // message still fail.
         Expect(outcome, Format("%s silent within 300 ms of message 12", name),
                pieces.empty() ? "never sounded" : Format("ended %.0f ms after it", ended - message),
-               !pieces.empty() && std::fabs(ended - message) <= WallSlackMs);
+               !pieces.empty() && ended <= message + WallSlackMs &&
+                   ended >= message - WallSlackMs - take.latencyMs);
     }
 }
 
