@@ -4,7 +4,8 @@
 // - only DS_OK is success; a call answered by a test's rule does nothing else;
 // - Play on a playing buffer keeps its position and takes the new looping flag;
 // - a one-shot that reaches its end stops and goes back to its start;
-// - Stop keeps the position until SetCurrentPosition moves it;
+// - Stop keeps the position until SetCurrentPosition moves it; a position
+//   past the end wraps around;
 // - volumes outside -10000 to 0 are refused with DSERR_INVALIDPARAM;
 // - a buffer holds whole blocks of its format: its size is rounded up, as a
 //   device does, so Lock may hand back more bytes than were asked for.
@@ -135,8 +136,8 @@ struct Buffer : IDirectSoundBuffer {
         FakeDSoundCall& call = Record("SetCurrentPosition", number);
         call.args[0] = newPosition;
         if (Forced(call)) return call.result;
-        if (newPosition >= size) return Answer(call, DSERR_INVALIDPARAM);
-        position = newPosition;
+        // A position past the end counts on around the buffer.
+        position = newPosition % size;
         return Answer(call, DS_OK);
     }
     STDMETHOD(SetFormat)(LPCWAVEFORMATEX) override { return DSERR_INVALIDCALL; }

@@ -180,6 +180,19 @@ TEST_F(DirectSound, StopKeepsThePositionUntilItIsSetBackToTheStart) {
     EXPECT_EQ(0u, buffer->Release());
 }
 
+// Positions count around the buffer, as a looping buffer plays it.
+TEST_F(DirectSound, APositionBeyondTheEndWrapsAround) {
+    DWORD size = 0;
+    LPDIRECTSOUNDBUFFER buffer = MakeBuffer(100, &size);
+    ASSERT_NE(nullptr, buffer);
+    for (DWORD position : {size - 2, size, size + 100, 3 * size + 4}) {
+        SCOPED_TRACE("position " + std::to_string(position) + " of " + std::to_string(size));
+        EXPECT_HR(DS_OK, buffer->SetCurrentPosition(position));
+        EXPECT_EQ(position % size, PlayPosition(buffer));
+    }
+    EXPECT_EQ(0u, buffer->Release());
+}
+
 TEST_F(DirectSound, VolumeOutsideFullToSilentIsRefusedAndLeavesTheVolume) {
     LPDIRECTSOUNDBUFFER buffer = MakeBuffer(100);
     ASSERT_NE(nullptr, buffer);
