@@ -39,7 +39,8 @@ void SetSimConnectResult(const std::string& function, HRESULT result, int times,
     // A rule the fake refuses would leave the test running on the fake's
     // ordinary answers, proving nothing: stop the program instead.
     if (!Get<FakeSimConnectSetResultProc>("FakeSimConnect_SetResult")(function.c_str(), definitionId, times, result)) {
-        std::fprintf(stderr, "headless host: the SimConnect.dll fake has no function \"%s\" to answer by rule (times %d)\n",
+        std::fprintf(stderr,
+                     "headless host: the SimConnect.dll fake has no function \"%s\" to answer by rule (times %d)\n",
                      function.c_str(), times);
         std::abort();
     }

@@ -116,7 +116,8 @@ protected:
         void* first = nullptr;
         DWORD length = 0;
         if (buffer->Lock(0, size, &first, &length, nullptr, nullptr, DSBLOCK_ENTIREBUFFER) == DS_OK) {
-            for (DWORD i = 0; i + 1 < length; i += 2) *reinterpret_cast<int16_t*>(static_cast<BYTE*>(first) + i) = (i / 100) % 2 ? 1000 : -1000;
+            int16_t* samples = static_cast<int16_t*>(first);
+            for (DWORD i = 0; i < length / 2; ++i) samples[i] = (i / 50) % 2 ? 1000 : -1000;
             buffer->Unlock(first, length, nullptr, 0);
         }
         if (bytes) *bytes = size;
