@@ -2,6 +2,9 @@
 
 #include "fake_exports.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace headless {
 
 static FARPROC Resolve(const char* name) { return FakeExport("dsound.dll", name); }
@@ -35,12 +38,22 @@ std::vector<FakeDSoundCall> DSoundCalls(const std::string& method, int object) {
     return matching;
 }
 
+// A rule the fake refuses would leave the test running on the fake's
+// ordinary answers, proving nothing: stop the program instead.
+static void RuleTaken(BOOL taken, const std::string& method, int times) {
+    if (taken) return;
+    std::fprintf(stderr, "headless host: the DSOUND.dll fake answers no method \"%s\" by rule (times %d)\n",
+                 method.c_str(), times);
+    std::abort();
+}
+
 void SetDSoundResult(const std::string& method, HRESULT result, int times) {
-    Get<FakeDSoundSetResultProc>("FakeDSound_SetResult")(method.c_str(), times, result);
+    RuleTaken(Get<FakeDSoundSetResultProc>("FakeDSound_SetResult")(method.c_str(), times, result), method, times);
 }
 
 void SetDSoundObjectResult(const std::string& method, int object, HRESULT result, int times) {
-    Get<FakeDSoundSetObjectResultProc>("FakeDSound_SetObjectResult")(method.c_str(), object, times, result);
+    RuleTaken(Get<FakeDSoundSetObjectResultProc>("FakeDSound_SetObjectResult")(method.c_str(), object, times, result),
+              method, times);
 }
 
 int DSoundDeviceReferences() { return Get<FakeDSoundDeviceReferencesProc>("FakeDSound_DeviceReferences")(); }

@@ -15,7 +15,8 @@ std::vector<FakeDSoundCall> DSoundCalls();
 std::vector<FakeDSoundCall> DSoundCalls(const std::string& method);
 // Calls of `method` on one object (0 the device, n the n-th buffer).
 std::vector<FakeDSoundCall> DSoundCalls(const std::string& method, int object);
-// Answer `method` with `result` for the next `times` calls (0: for ever).
+// Answer `method` with `result` for the next `times` calls (0: for ever); a
+// method the fake does not answer by rule stops the program, naming it.
 void SetDSoundResult(const std::string& method, HRESULT result, int times = 0);
 // The same, only for calls on one object.
 void SetDSoundObjectResult(const std::string& method, int object, HRESULT result, int times = 0);

@@ -2,6 +2,9 @@
 
 #include "fake_exports.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace headless {
 
 template <typename Proc>
@@ -33,8 +36,14 @@ std::vector<FakeSimConnectCall> SimConnectCalls(const std::string& function) {
 }
 
 void SetSimConnectResult(const std::string& function, HRESULT result, int times, DWORD definitionId) {
-    Get<FakeSimConnectSetResultProc>("FakeSimConnect_SetResult")(function.c_str(),
-                                                                                       definitionId, times, result);
+    // A rule the fake refuses would leave the test running on the fake's
+    // ordinary answers, proving nothing: stop the program instead.
+    if (!Get<FakeSimConnectSetResultProc>("FakeSimConnect_SetResult")(function.c_str(), definitionId, times, result)) {
+        std::fprintf(stderr,
+                     "headless host: the SimConnect.dll fake has no function \"%s\" to answer by rule (times %d)\n",
+                     function.c_str(), times);
+        std::abort();
+    }
 }
 
 bool DeliverSimConnectRecord(DWORD recordId) {

@@ -15,7 +15,8 @@ std::string SimConnectFakePath();  // where the loaded fake came from
 std::vector<FakeSimConnectCall> SimConnectCalls();
 std::vector<FakeSimConnectCall> SimConnectCalls(const std::string& function);
 // Answer `function` with `result` for the next `times` calls (0: for ever),
-// only for calls on `definitionId` unless it is FakeAnyDefinition.
+// only for calls on `definitionId` unless it is FakeAnyDefinition; a function
+// the fake does not have stops the program, naming it.
 void SetSimConnectResult(const std::string& function, HRESULT result, int times = 0,
                          DWORD definitionId = FakeAnyDefinition);
 // Delivers a record with this id to the installed dispatch handler; false

@@ -3,6 +3,8 @@
 # skipping whatever is already there. Safe to run again.
 #   - MinGW-w64 i686 cross compiler, CMake, GoogleTest sources
 #   - 32-bit Wine
+#   - PulseAudio and its client tools, for the tests that record what Wine's
+#     own DirectSound plays (each test starts a private server; no service)
 #   - where this kernel refuses 32-bit programs (or FORCE_QEMU is set): a
 #     qemu-i386 user-mode emulator taken from Debian 13 through the system's
 #     own Debian mirror, verified with its archive keyring
@@ -21,7 +23,7 @@ if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 for p in g++-mingw-w64-i686 binutils-mingw-w64-i686 cmake make googletest nlohmann-json3-dev wine wine32:i386 \
-         ca-certificates libxml2-utils; do
+         ca-certificates libxml2-utils pulseaudio pulseaudio-utils; do
   have "$p" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then

@@ -9,7 +9,11 @@
 namespace fake_dsound {
 
 std::vector<FakeDSoundCall> calls;
-std::vector<ResultRule> rules;
+// Every call that consults the rules; AddRef and Release answer only with
+// the count of references, which no rule may change.
+const char* const RuledMethods[] = {"DirectSoundCreate", "SetCooperativeLevel", "CreateSoundBuffer", "GetStatus",
+                                    "Lock", "Play", "SetCurrentPosition", "SetVolume", "Stop", "Unlock", nullptr};
+fake_rules::RuleBook rules = {RuledMethods, {}};
 
 FakeDSoundCall& Record(const char* method, int object) {
     calls.push_back(FakeDSoundCall());
@@ -22,15 +26,7 @@ FakeDSoundCall& Record(const char* method, int object) {
 }
 
 bool Forced(FakeDSoundCall& call) {
-    for (size_t i = 0; i < rules.size(); ++i) {
-        ResultRule& rule = rules[i];
-        if (std::strcmp(rule.method, call.method) != 0) continue;
-        if (rule.object != FakeAnyObject && rule.object != call.object) continue;
-        call.result = rule.result;
-        if (rule.remaining > 0 && --rule.remaining == 0) rules.erase(rules.begin() + i);
-        return true;
-    }
-    return false;
+    return fake_rules::Match(&rules, call.method, static_cast<DWORD>(call.object), &call.result);
 }
 
 HRESULT Answer(FakeDSoundCall& call, HRESULT result) {
@@ -112,17 +108,12 @@ const FakeDSoundCall* WINAPI FakeDSound_CallAt(int index) {
     return &calls[index];
 }
 
-void WINAPI FakeDSound_SetObjectResult(const char* method, int object, int times, HRESULT result) {
-    ResultRule rule;
-    std::snprintf(rule.method, sizeof rule.method, "%s", method);
-    rule.object = object;
-    rule.remaining = times;
-    rule.result = result;
-    rules.push_back(rule);
+BOOL WINAPI FakeDSound_SetObjectResult(const char* method, int object, int times, HRESULT result) {
+    return fake_rules::AddRule(&rules, method, static_cast<DWORD>(object), times, result);
 }
 
-void WINAPI FakeDSound_SetResult(const char* method, int times, HRESULT result) {
-    FakeDSound_SetObjectResult(method, FakeAnyObject, times, result);
+BOOL WINAPI FakeDSound_SetResult(const char* method, int times, HRESULT result) {
+    return FakeDSound_SetObjectResult(method, FakeAnyObject, times, result);
 }
 
 int WINAPI FakeDSound_DeviceReferences() { return device ? device->references : 0; }

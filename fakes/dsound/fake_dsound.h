@@ -63,9 +63,10 @@ const int FakeAnyObject = -1;
 typedef int(WINAPI* FakeDSoundCallCountProc)();
 typedef const FakeDSoundCall*(WINAPI* FakeDSoundCallAtProc)(int index);
 // Answer `method` with `result` for the next `times` calls (0: for ever).
-typedef void(WINAPI* FakeDSoundSetResultProc)(const char* method, int times, HRESULT result);
+// FALSE, and no rule, for a method the fake does not answer by rule.
+typedef BOOL(WINAPI* FakeDSoundSetResultProc)(const char* method, int times, HRESULT result);
 // The same, only for calls on `object` (0 the device, n the n-th buffer).
-typedef void(WINAPI* FakeDSoundSetObjectResultProc)(const char* method, int object, int times, HRESULT result);
+typedef BOOL(WINAPI* FakeDSoundSetObjectResultProc)(const char* method, int object, int times, HRESULT result);
 // References still held on the device (0 once it is fully released or was
 // never created).
 typedef int(WINAPI* FakeDSoundDeviceReferencesProc)();

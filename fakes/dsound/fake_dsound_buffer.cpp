@@ -4,7 +4,8 @@
 // - only DS_OK is success; a call answered by a test's rule does nothing else;
 // - Play on a playing buffer keeps its position and takes the new looping flag;
 // - a one-shot that reaches its end stops and goes back to its start;
-// - Stop keeps the position until SetCurrentPosition moves it;
+// - Stop keeps the position until SetCurrentPosition moves it; a position
+//   past the end wraps around;
 // - volumes outside -10000 to 0 are refused with DSERR_INVALIDPARAM;
 // - a buffer holds whole blocks of its format: its size is rounded up, as a
 //   device does, so Lock may hand back more bytes than were asked for.
@@ -135,8 +136,8 @@ struct Buffer : IDirectSoundBuffer {
         FakeDSoundCall& call = Record("SetCurrentPosition", number);
         call.args[0] = newPosition;
         if (Forced(call)) return call.result;
-        if (newPosition >= size) return Answer(call, DSERR_INVALIDPARAM);
-        position = newPosition;
+        // A position past the end counts on around the buffer.
+        position = newPosition % size;
         return Answer(call, DS_OK);
     }
     STDMETHOD(SetFormat)(LPCWAVEFORMATEX) override { return DSERR_INVALIDCALL; }
@@ -174,20 +175,20 @@ struct Buffer : IDirectSoundBuffer {
     STDMETHOD(Restore)() override { return DS_OK; }
 };
 
-// What a device checks of a secondary buffer's description and format.
+// What a device checks of a secondary buffer's description and format:
+// only what it needs to play it. Rates, sample widths and the reserved field
+// are not checked beyond that, and a compressed format, which would need a
+// converter, is not implemented.
 HRESULT CheckDescription(LPCDSBUFFERDESC description) {
-    if (description->dwSize != sizeof(DSBUFFERDESC1) && description->dwSize != sizeof(DSBUFFERDESC))
-        return DSERR_INVALIDPARAM;
-    if (description->dwReserved != 0) return DSERR_INVALIDPARAM;
     if (description->dwBufferBytes < DSBSIZE_MIN || description->dwBufferBytes > DSBSIZE_MAX)
         return DSERR_INVALIDPARAM;
     const WAVEFORMATEX* format = description->lpwfxFormat;
     if (!format) return DSERR_INVALIDPARAM;
-    if (format->wFormatTag != WAVE_FORMAT_PCM) return DSERR_BADFORMAT;
-    if (format->nChannels == 0 || format->nSamplesPerSec < DSBFREQUENCY_MIN ||
-        format->nSamplesPerSec > DSBFREQUENCY_MAX || format->nBlockAlign == 0 || format->nAvgBytesPerSec == 0 ||
-        (format->wBitsPerSample != 8 && format->wBitsPerSample != 16))
-        return DSERR_BADFORMAT;
+    if (format->nChannels == 0 || format->nSamplesPerSec == 0 || format->nBlockAlign == 0 ||
+        format->nAvgBytesPerSec == 0 || format->wBitsPerSample == 0 || format->wBitsPerSample % 8 != 0 ||
+        format->wBitsPerSample > 32)
+        return DSERR_INVALIDPARAM;
+    if (format->wFormatTag != WAVE_FORMAT_PCM && format->wFormatTag != WAVE_FORMAT_IEEE_FLOAT) return E_NOTIMPL;
     return DS_OK;
 }
 
@@ -205,6 +206,10 @@ HRESULT CreateFakeBuffer(LPCDSBUFFERDESC description, LPLPDIRECTSOUNDBUFFER resu
     }
     call.args[5] = outer != nullptr;
     if (!description || !result) return Answer(call, DSERR_INVALIDPARAM);
+    // A description of a size no device knows is refused before anything
+    // is written.
+    if (description->dwSize != sizeof(DSBUFFERDESC1) && description->dwSize != sizeof(DSBUFFERDESC))
+        return Answer(call, DSERR_INVALIDPARAM);
     *result = nullptr;
     if (Forced(call)) return call.result;
     if (outer) return Answer(call, DSERR_NOAGGREGATION);

@@ -5,20 +5,14 @@
 
 #include <vector>
 
+#include "../result_rules.h"
 #include "fake_dsound.h"
 
 namespace fake_dsound {
 
-// A result a test chose for the next calls of one method.
-struct ResultRule {
-    char method[32];
-    int object;     // FakeAnyObject, or the one object the rule is for
-    int remaining;  // calls still to answer; 0: for ever
-    HRESULT result;
-};
-
 extern std::vector<FakeDSoundCall> calls;
-extern std::vector<ResultRule> rules;
+// Results tests chose; objects are numbered as in FakeDSoundCall.
+extern fake_rules::RuleBook rules;
 
 FakeDSoundCall& Record(const char* method, int object);
 // True when a test chose this call's result: it is then in call.result and

@@ -2,6 +2,7 @@
 #include "fake_simconnect.h"
 
 #include "../program_sequence.h"
+#include "../result_rules.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,15 +12,13 @@
 
 namespace {
 
-struct ResultRule {
-    char function[48];
-    DWORD definitionId;
-    int remaining;  // 0: for ever
-    HRESULT result;
-};
+const char* const RuledFunctions[] = {"SimConnect_Open", "SimConnect_Close", "SimConnect_SubscribeToSystemEvent",
+                                     "SimConnect_CallDispatch", "SimConnect_AddToDataDefinition",
+                                     "SimConnect_SetDataOnSimObject", nullptr};
 
 std::vector<FakeSimConnectCall> calls;
-std::vector<ResultRule> rules;
+// Results tests chose, for one data definition or any.
+fake_rules::RuleBook rules = {RuledFunctions, {}};
 SimConnectDispatchProc dispatchHandler;
 void* dispatchContext;
 int openConnections;
@@ -30,16 +29,8 @@ void Copy(char* to, size_t size, const char* from) {
 }
 
 HRESULT Answer(FakeSimConnectCall& call) {
-    for (size_t i = 0; i < rules.size(); ++i) {
-        ResultRule& rule = rules[i];
-        if (std::strcmp(rule.function, call.function) != 0) continue;
-        if (rule.definitionId != FakeAnyDefinition && rule.definitionId != call.definitionId) continue;
-        call.result = rule.result;
-        if (rule.remaining > 0 && --rule.remaining == 0) rules.erase(rules.begin() + i);
-        return call.result;
-    }
-    call.result = S_OK;
-    return S_OK;
+    if (!fake_rules::Match(&rules, call.function, call.definitionId, &call.result)) call.result = S_OK;
+    return call.result;
 }
 
 FakeSimConnectCall& NewCall(const char* function, HANDLE handle) {
@@ -135,14 +126,8 @@ const FakeSimConnectCall* WINAPI FakeSimConnect_CallAt(int index) {
     return &calls[index];
 }
 
-void WINAPI FakeSimConnect_SetResult(const char* function, DWORD definitionId, int times,
-                                                           HRESULT result) {
-    ResultRule rule;
-    Copy(rule.function, sizeof rule.function, function);
-    rule.definitionId = definitionId;
-    rule.remaining = times;
-    rule.result = result;
-    rules.push_back(rule);
+BOOL WINAPI FakeSimConnect_SetResult(const char* function, DWORD definitionId, int times, HRESULT result) {
+    return fake_rules::AddRule(&rules, function, definitionId, times, result);
 }
 
 int WINAPI FakeSimConnect_Deliver(DWORD recordId) {

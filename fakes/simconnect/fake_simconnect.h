@@ -36,8 +36,9 @@ const DWORD FakeAnyDefinition = 0xFFFFFFFF;
 typedef int(WINAPI* FakeSimConnectCallCountProc)();
 typedef const FakeSimConnectCall*(WINAPI* FakeSimConnectCallAtProc)(int index);
 // Answer `function` with `result`: for calls with this definition id (or any),
-// for the next `times` such calls (0: from now on).
-typedef void(WINAPI* FakeSimConnectSetResultProc)(const char* function, DWORD definitionId, int times, HRESULT result);
+// for the next `times` such calls (0: from now on). FALSE, and no rule, for a
+// function the fake does not have.
+typedef BOOL(WINAPI* FakeSimConnectSetResultProc)(const char* function, DWORD definitionId, int times, HRESULT result);
 // Delivers a record with this id to the handler given to CallDispatch;
 // returns 0 when no handler is installed.
 typedef int(WINAPI* FakeSimConnectDeliverProc)(DWORD recordId);
