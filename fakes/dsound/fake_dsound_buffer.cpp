@@ -9,6 +9,7 @@
 // - volumes outside -10000 to 0 are refused with DSERR_INVALIDPARAM;
 // - a buffer holds whole blocks of its format: its size is rounded up, as a
 //   device does, so Lock may hand back more bytes than were asked for.
+#include "buffer_rules.h"
 #include "fake_dsound_state.h"
 
 #include <cstring>
@@ -175,23 +176,6 @@ struct Buffer : IDirectSoundBuffer {
     STDMETHOD(Restore)() override { return DS_OK; }
 };
 
-// What a device checks of a secondary buffer's description and format:
-// only what it needs to play it. Rates, sample widths and the reserved field
-// are not checked beyond that, and a compressed format, which would need a
-// converter, is not implemented.
-HRESULT CheckDescription(LPCDSBUFFERDESC description) {
-    if (description->dwBufferBytes < DSBSIZE_MIN || description->dwBufferBytes > DSBSIZE_MAX)
-        return DSERR_INVALIDPARAM;
-    const WAVEFORMATEX* format = description->lpwfxFormat;
-    if (!format) return DSERR_INVALIDPARAM;
-    if (format->nChannels == 0 || format->nSamplesPerSec == 0 || format->nBlockAlign == 0 ||
-        format->nAvgBytesPerSec == 0 || format->wBitsPerSample == 0 || format->wBitsPerSample % 8 != 0 ||
-        format->wBitsPerSample > 32)
-        return DSERR_INVALIDPARAM;
-    if (format->wFormatTag != WAVE_FORMAT_PCM && format->wFormatTag != WAVE_FORMAT_IEEE_FLOAT) return E_NOTIMPL;
-    return DS_OK;
-}
-
 }  // namespace
 
 HRESULT CreateFakeBuffer(LPCDSBUFFERDESC description, LPLPDIRECTSOUNDBUFFER result, IUnknown* outer) {
@@ -213,7 +197,7 @@ HRESULT CreateFakeBuffer(LPCDSBUFFERDESC description, LPLPDIRECTSOUNDBUFFER resu
     *result = nullptr;
     if (Forced(call)) return call.result;
     if (outer) return Answer(call, DSERR_NOAGGREGATION);
-    HRESULT checked = CheckDescription(description);
+    HRESULT checked = CheckBufferDescription(description->dwBufferBytes, description->lpwfxFormat).result;
     if (checked != DS_OK) return Answer(call, checked);
 
     Buffer* buffer = new Buffer();

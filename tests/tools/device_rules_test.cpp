@@ -1,5 +1,5 @@
 // The formats soundcheck's DirectSound stand-in takes and refuses, at the
-// edges of each rule.
+// edges of each rule: what Wine's own DirectSound answers.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -46,22 +46,24 @@ struct RuleCase {
 TEST(DeviceRules, EachRuleRefusesJustPastItsEdge) {
     const RuleCase cases[] = {
         {"16-bit stereo", Pcm(2, 44100, 16), 1000, DS_OK, ""},
-        {"8-bit mono at the lowest rate", Pcm(1, DSBFREQUENCY_MIN, 8), DSBSIZE_MIN, DS_OK, ""},
-        {"the highest rate and size", Pcm(1, DSBFREQUENCY_MAX, 16), DSBSIZE_MAX, DS_OK, ""},
+        {"8-bit mono, the smallest buffer", Pcm(1, 22050, 8), DSBSIZE_MIN, DS_OK, ""},
+        {"the largest buffer", Pcm(1, 44100, 16), DSBSIZE_MAX, DS_OK, ""},
         {"six channels", Pcm(6, 48000, 16), 1200, DS_OK, ""},
+        {"24 bits", Pcm(2, 44100, 24), 600, DS_OK, ""},
+        {"32-bit float", WithTag(Pcm(1, 22050, 32), 3), 400, DS_OK, ""},
+        {"a rate below DirectSound's frequency range", Pcm(1, 99, 16), 100, DS_OK, ""},
         {"a wrong average is not the device's concern", WithAverage(Pcm(1, 22050, 16), 1), 100, DS_OK, ""},
+        {"a block alignment that does not match", WithAlign(Pcm(1, 22050, 16), 4), 100, DS_OK, ""},
         {"no bytes", Pcm(1, 22050, 16), 0, DSERR_INVALIDPARAM, "a sound of 0 bytes"},
         {"below the smallest buffer", Pcm(1, 22050, 16), DSBSIZE_MIN - 1, DSERR_INVALIDPARAM, "a sound of 3 bytes"},
         {"above the largest buffer", Pcm(1, 22050, 16), DSBSIZE_MAX + 1, DSERR_INVALIDPARAM, "268435456 bytes"},
-        {"not PCM", WithTag(Pcm(1, 22050, 16), 3), 100, DSERR_BADFORMAT, "not PCM"},
-        {"no channels", Pcm(0, 22050, 16), 100, DSERR_BADFORMAT, "no channels"},
-        {"24 bits", Pcm(2, 44100, 24), 600, DSERR_BADFORMAT, "24 bits per sample"},
-        {"12 bits", WithAlign(Pcm(1, 22050, 12), 2), 100, DSERR_BADFORMAT, "12 bits per sample"},
-        {"block alignment too large", WithAlign(Pcm(1, 22050, 16), 4), 100, DSERR_INVALIDPARAM,
-         "block alignment 4"},
-        {"no block alignment", WithAlign(Pcm(2, 22050, 8), 0), 100, DSERR_INVALIDPARAM, "block alignment 0"},
-        {"rate below the lowest", Pcm(1, DSBFREQUENCY_MIN - 1, 16), 100, DSERR_BADFORMAT, "99 samples a second"},
-        {"rate above the highest", Pcm(1, DSBFREQUENCY_MAX + 1, 16), 100, DSERR_BADFORMAT, "samples a second"},
+        {"no channels", Pcm(0, 22050, 16), 100, DSERR_INVALIDPARAM, "no channels"},
+        {"no rate", Pcm(1, 0, 16), 100, DSERR_INVALIDPARAM, "0 samples a second"},
+        {"no block alignment", WithAlign(Pcm(2, 22050, 8), 0), 100, DSERR_INVALIDPARAM, "block alignment of 0"},
+        {"no average rate", WithAverage(Pcm(1, 22050, 16), 0), 100, DSERR_INVALIDPARAM, "0 bytes a second"},
+        {"12 bits", WithAlign(Pcm(1, 22050, 12), 2), 100, DSERR_INVALIDPARAM, "12 bits per sample"},
+        {"40 bits", WithAlign(Pcm(1, 22050, 40), 5), 100, DSERR_INVALIDPARAM, "40 bits per sample"},
+        {"ADPCM", WithTag(Pcm(1, 22050, 16), 2), 100, E_NOTIMPL, "format tag 2"},
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.what);

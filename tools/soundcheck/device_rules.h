@@ -1,6 +1,7 @@
 // What soundcheck's DirectSound stand-in takes and refuses when a sound
 // buffer is made, shared with the tool's own reading of a file so that the
-// reason it prints is the rule that refused the buffer.
+// reason it prints is the rule that refused the buffer. The rules are the
+// DSOUND fake's (buffer_rules.h), which answers as Wine's own DirectSound.
 #pragma once
 
 #include <windows.h>
