@@ -12,4 +12,9 @@ wineserver -p </dev/null >/dev/null 2>&1 || true  # one may be running already
 wine cmd /c exit </dev/null >/dev/null 2>&1
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 cd "$build"
-ctest --output-on-failure "$@"
+status=0
+ctest --output-on-failure "$@" || status=$?
+# The robustness suites' figures: CTest shows a passing test's output only
+# in its log.
+grep -h '^Robustness: ' Testing/Temporary/LastTest.log 2>/dev/null || true
+exit "$status"

@@ -15,6 +15,7 @@
 
 #include "aircraft.h"
 #include "child_batches.h"
+#include "cockpit_sound_files.h"
 #include "fake_dsound_access.h"
 #include "headless_host.h"
 #include "mmio_hooks.h"
@@ -26,25 +27,6 @@ using namespace headless;
 
 namespace {
 
-const char* const SlotVars[16] = {
-    "Sound toggle switch", "Sound round switch", "Sound round switch off", "Sound knob",
-    "Sound button",        "Sound latch",        "Sound click",            "Sound springloaded",
-    "Sound round button",  "Sound lever",        "Sound wiper",            "Sound fire alert",
-    "Sound primer:1",      "Sound primer:2",     "Sound window slide",     "Sound wind",
-};
-// The fifteen files, in the order of the slots that first name them; the
-// row's file is FileOfRow.
-const char* const Files[15] = {
-    "Sound\\Q7T2_Sound\\toggle_switch.wav", "Sound\\Q7T2_Sound\\round_switch.wav",
-    "Sound\\Q7T2_Sound\\round_switch_off.wav", "Sound\\Q7T2_Sound\\knob.wav",
-    "Sound\\Q7T2_Sound\\button.wav",        "Sound\\Q7T2_Sound\\latch.wav",
-    "Sound\\Q7T2_Sound\\click.wav",         "Sound\\Q7T2_Sound\\springloaded.wav",
-    "Sound\\Q7T2_Sound\\round_button.wav",  "Sound\\Q7T2_Sound\\lever.wav",
-    "Sound\\Q7T2_Sound\\wiper.wav",         "Sound\\Q7T2_Sound\\fire_warn.wav",
-    "Sound\\Q7T2_Sound\\vt9_primer.wav",    "Sound\\canopy_slide.wav",
-    "Sound\\wind3.wav",
-};
-int FileOfRow(int row) { return row < 14 ? row - 1 : row - 2; }  // rows from 1
 
 const int FilesPerGroup = 15;
 const int GroupsPerBatch = 8;
@@ -107,7 +89,7 @@ void PutFile(const std::string& folder, const CorpusFile& file, const char* path
 }
 
 void RemoveFiles(const std::string& folder) {
-    for (const char* path : Files) {
+    for (const char* path : SoundFiles) {
         std::string full = folder + "\\" + path;
         if (!DeleteFileA(full.c_str())) RemoveDirectoryA(full.c_str());
     }
@@ -120,7 +102,7 @@ void RunGroup(const std::vector<const CorpusFile*>& group, const std::string& fo
     for (size_t i = 0; i < group.size(); ++i) verdicts[i] = JudgeWaveFile(group[i]->bytes, group[i]->isFile);
     for (size_t i = group.size(); i < 15; ++i) verdicts[i] = JudgeWaveFile("", false);
     check.report->figures["cases"] += static_cast<long long>(group.size());
-    for (size_t i = 0; i < group.size(); ++i) PutFile(folder, *group[i], Files[i]);
+    for (size_t i = 0; i < group.size(); ++i) PutFile(folder, *group[i], SoundFiles[i]);
     auto name = [&](int row) {
         size_t file = static_cast<size_t>(FileOfRow(row));
         return file < group.size() ? group[file]->name : std::string("no file");
@@ -215,8 +197,7 @@ int RunCorpusBatch(int batch, const std::string& reportPath) {
     GroupChecker check{&report};
     std::string folder = MakeScratchFolder("corpus-" + std::to_string(batch));
     SetCurrentDirectoryA(folder.c_str());
-    CreateDirectoryA("Sound", nullptr);
-    CreateDirectoryA("Sound\\Q7T2_Sound", nullptr);
+    MakeSoundFolders();
     size_t first = static_cast<size_t>(batch) * GroupsPerBatch * FilesPerGroup;
     for (int g = 0; g < GroupsPerBatch; ++g) {
         std::vector<const CorpusFile*> group;
@@ -250,7 +231,7 @@ TEST(WaveCorpus, EveryFileMeetsTheLoadingRulesThroughTheModule) {
         lifecycles += figures["lifecycles"];
         for (const std::string& fault : outcome.report.faults) ADD_FAILURE() << "batch " << batch << ": " << fault;
     }
-    std::printf("WAV corpus (scale %d): %zu files, %lld checked in %lld module lives, %lld slots loaded, "
+    std::printf("Robustness: WAV corpus (scale %d): %zu files, %lld checked in %lld module lives, %lld slots loaded, "
                 "%lld crashes, %lld hangs, %lld leaks, %lld verdict mismatches\n",
                 RobustnessScale(), corpus.size(), cases, lifecycles, accepted, crashes, hangs, leaks, mismatches);
     EXPECT_EQ(static_cast<long long>(corpus.size()), cases) << "every file went through the module";
