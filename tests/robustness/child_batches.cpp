@@ -71,8 +71,26 @@ BatchOutcome RunChildBatch(const std::string& suite, int batch, DWORD hangMillis
     return outcome;
 }
 
+namespace {
+
+std::string childCase;
+
+// A fault in a child ends it at once with the exception's code, instead of
+// handing it to Wine's debugger, which would print at length or wait.
+LONG WINAPI EndOnFault(EXCEPTION_POINTERS* fault) {
+    std::fprintf(stderr, "child batch: exception %08lx at %p in %s\n", fault->ExceptionRecord->ExceptionCode,
+                 fault->ExceptionRecord->ExceptionAddress, childCase.c_str());
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), fault->ExceptionRecord->ExceptionCode);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+}  // namespace
+
 bool ChildBatchArguments(int argc, char** argv, std::string* suite, int* batch, std::string* reportPath) {
     if (argc != 5 || std::strcmp(argv[1], "--batch") != 0) return false;
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    SetUnhandledExceptionFilter(EndOnFault);
     *suite = argv[2];
     *batch = std::atoi(argv[3]);
     *reportPath = argv[4];
@@ -87,6 +105,8 @@ bool WriteBatchReport(const std::string& path, const BatchReport& report) {
     std::fprintf(out, "end\n");
     return std::fclose(out) == 0;
 }
+
+void SetChildCase(const std::string& name) { childCase = name; }
 
 int RobustnessScale() {
     const char* text = std::getenv("ROBUSTNESS_SCALE");

@@ -32,6 +32,8 @@ BatchOutcome RunChildBatch(const std::string& suite, int batch, DWORD hangMillis
 // report goes; false when this process is not a child.
 bool ChildBatchArguments(int argc, char** argv, std::string* suite, int* batch, std::string* reportPath);
 bool WriteBatchReport(const std::string& path, const BatchReport& report);
+// What a child is at, printed should it fault, so that the case can be found.
+void SetChildCase(const std::string& name);
 
 // ROBUSTNESS_SCALE: a whole number of times the default run, 1 when unset
 // or not a positive number.

@@ -299,7 +299,9 @@ int RunSequenceBatch(int batch, const std::string& reportPath) {
     MakeSoundFolders();
     for (int i = 0; i < SequencesPerBatch; ++i) {
         Sequence sequence;
-        sequence.random.seed(Seed + static_cast<uint32_t>(batch * SequencesPerBatch + i));
+        uint32_t seed = Seed + static_cast<uint32_t>(batch * SequencesPerBatch + i);
+        SetChildCase("the sequence of seed " + std::to_string(seed));
+        sequence.random.seed(seed);
         sequence.report = &report;
         sequence.Run(folder);
     }
@@ -314,6 +316,8 @@ TEST(HostSequences, NoCallOnReleasedObjectsAndEverythingReleasedAtShutDown) {
         BatchOutcome outcome = RunChildBatch("sequences", batch, BatchHangMilliseconds);
         std::string seeds = "seeds " + std::to_string(Seed + batch * SequencesPerBatch) + " to " +
                             std::to_string(Seed + (batch + 1) * SequencesPerBatch - 1);
+        // Exit codes 70 to 72: the headless host stopped a call to a panel
+        // or traffic service the module may not call.
         EXPECT_FALSE(outcome.crashed) << "batch " << batch << " (" << seeds << "): crashed, exit code "
                                       << outcome.exitCode;
         EXPECT_FALSE(outcome.hung) << "batch " << batch << " (" << seeds << "): hung";
@@ -337,13 +341,48 @@ TEST(HostSequences, NoCallOnReleasedObjectsAndEverythingReleasedAtShutDown) {
     EXPECT_EQ(static_cast<long long>(batches) * SequencesPerBatch, sequences) << "every sequence ran to its end";
 }
 
+// The batches' own machinery: a child that faults or never ends is counted
+// as a crash or a hang and the parent goes on; a child's report arrives
+// whole.
+int RunMachineryChild(const std::string& suite, const std::string& reportPath) {
+    if (suite == "fault") {
+        *static_cast<volatile int*>(nullptr) = 1;
+    } else if (suite == "hang") {
+        Sleep(INFINITE);
+    } else if (suite == "report") {
+        BatchReport report;
+        report.figures["cases"] = 3;
+        report.faults.push_back("one fault");
+        return WriteBatchReport(reportPath, report) ? 0 : 1;
+    }
+    return 2;
+}
+
+TEST(ChildBatches, FaultsAndHangsAreCountedAndReportsArriveWhole) {
+    BatchOutcome fault = RunChildBatch("fault", 0, BatchHangMilliseconds);
+    EXPECT_TRUE(fault.crashed);
+    EXPECT_FALSE(fault.hung);
+    EXPECT_EQ(static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION), fault.exitCode);
+
+    // The child sleeps for ever, so any wait tells it apart.
+    BatchOutcome hang = RunChildBatch("hang", 0, 1000);
+    EXPECT_TRUE(hang.hung);
+    EXPECT_FALSE(hang.finished);
+
+    BatchOutcome report = RunChildBatch("report", 0, BatchHangMilliseconds);
+    EXPECT_TRUE(report.finished);
+    EXPECT_FALSE(report.crashed);
+    EXPECT_EQ(3, report.report.figures["cases"]);
+    EXPECT_EQ(std::vector<std::string>{"one fault"}, report.report.faults);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string suite, reportPath;
     int batch = 0;
     if (ChildBatchArguments(argc, argv, &suite, &batch, &reportPath))
-        return suite == "sequences" ? RunSequenceBatch(batch, reportPath) : 2;
+        return suite == "sequences" ? RunSequenceBatch(batch, reportPath) : RunMachineryChild(suite, reportPath);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

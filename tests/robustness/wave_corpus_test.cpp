@@ -205,6 +205,7 @@ int RunCorpusBatch(int batch, const std::string& reportPath) {
              i < corpus.size() && group.size() < FilesPerGroup; ++i)
             group.push_back(&corpus[i]);
         if (group.empty()) break;
+        SetChildCase("the group of files from " + group.front()->name + " to " + group.back()->name);
         RunGroup(group, folder, check);
         ++report.figures["lifecycles"];
     }
