@@ -34,7 +34,7 @@ namespace {
 
 const uint32_t Seed = 1212;
 const int SequencesPerBatch = 25;
-const int BatchesAtScaleOne = 24;
+const int BatchesAtScaleOne = 32;
 const int StepsPerSequence = 120;
 // A batch takes seconds; one still running after this has hung.
 const DWORD BatchHangMilliseconds = 300000;

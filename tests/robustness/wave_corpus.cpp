@@ -12,8 +12,8 @@ namespace {
 
 const uint32_t Seed = 20261212;
 // Randomly made files of each kind at scale 1.
-const int RandomFlipFiles = 150;
-const int RandomLayoutFiles = 250;
+const int RandomFlipFiles = 300;
+const int RandomLayoutFiles = 500;
 
 void Add(std::vector<CorpusFile>* corpus, const std::string& name, const std::string& bytes) {
     corpus->push_back(CorpusFile{name, bytes, true});
