@@ -27,7 +27,6 @@ using namespace headless;
 
 namespace {
 
-
 const int FilesPerGroup = 15;
 const int GroupsPerBatch = 8;
 // A batch takes a few seconds; one still running after this has hung.
@@ -41,6 +40,7 @@ int BatchCount(size_t files) {
 struct GroupChecker {
     BatchReport* report;
     void Fault(const std::string& what) {
+        ++report->figures["faults"];
         if (report->faults.size() < 200) report->faults.push_back(what);
     }
     void Leak(const std::string& what) {
@@ -215,7 +215,7 @@ int RunCorpusBatch(int batch, const std::string& reportPath) {
 TEST(WaveCorpus, EveryFileMeetsTheLoadingRulesThroughTheModule) {
     std::vector<CorpusFile> corpus = WaveCorpus(RobustnessScale());
     int batches = BatchCount(corpus.size());
-    long long cases = 0, crashes = 0, hangs = 0, leaks = 0, mismatches = 0, accepted = 0, lifecycles = 0;
+    long long cases = 0, crashes = 0, hangs = 0, leaks = 0, mismatches = 0, accepted = 0, lifecycles = 0, faults = 0;
     for (int batch = 0; batch < batches; ++batch) {
         BatchOutcome outcome = RunChildBatch("corpus", batch, BatchHangMilliseconds);
         size_t first = static_cast<size_t>(batch) * GroupsPerBatch * FilesPerGroup;
@@ -230,11 +230,13 @@ TEST(WaveCorpus, EveryFileMeetsTheLoadingRulesThroughTheModule) {
         mismatches += figures["verdict_mismatches"];
         accepted += figures["accepted_slots"];
         lifecycles += figures["lifecycles"];
+        faults += figures["faults"];
         for (const std::string& fault : outcome.report.faults) ADD_FAILURE() << "batch " << batch << ": " << fault;
     }
     std::printf("Robustness: WAV corpus (scale %d): %zu files, %lld checked in %lld module lives, %lld slots loaded, "
-                "%lld crashes, %lld hangs, %lld leaks, %lld verdict mismatches\n",
-                RobustnessScale(), corpus.size(), cases, lifecycles, accepted, crashes, hangs, leaks, mismatches);
+                "%lld crashes, %lld hangs, %lld leaks, %lld verdict mismatches, %lld faults in all\n",
+                RobustnessScale(), corpus.size(), cases, lifecycles, accepted, crashes, hangs, leaks, mismatches,
+                faults);
     EXPECT_EQ(static_cast<long long>(corpus.size()), cases) << "every file went through the module";
 }
 
