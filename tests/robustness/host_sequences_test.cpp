@@ -155,9 +155,14 @@ struct Sequence {
         SetTrafficObjects(objects);
     }
 
-    void RandomStep() {
+    // True when "Main" got message 12.
+    bool RandomStep() {
         switch (Pick(14)) {
-        case 0: case 1: case 2: SendServiceMessage(main, AnyMessage(), random()); break;
+        case 0: case 1: case 2: {
+            int32_t message = AnyMessage();
+            SendServiceMessage(main, message, random());
+            return message == 12;
+        }
         case 3: case 4:
             if (Pick(2)) SetNamedVar("ATC traffic update", 1e6);  // a scan is due
             SendServiceMessage(traffic, AnyMessage(), random());
@@ -197,6 +202,7 @@ struct Sequence {
             }
             break;
         }
+        return false;
     }
 
     // Calls since the last check: none on a released buffer or device, none
@@ -249,6 +255,7 @@ struct Sequence {
     }
 
     void CheckShutDown() {
+        ++report->figures["shut_downs"];
         if (DSoundLiveBuffers() != 0) Leak(std::to_string(DSoundLiveBuffers()) + " buffers alive after message 12");
         if (DSoundDeviceReferences() != 0)
             Leak("the device at " + std::to_string(DSoundDeviceReferences()) + " references after message 12");
@@ -265,13 +272,7 @@ struct Sequence {
         Start(folder);
         if (!module.handle) return;
         for (step = 1; step <= StepsPerSequence; ++step) {
-            bool shutDown = false;
-            if (Pick(60) == 0) {
-                SendServiceMessage(main, 12);
-                shutDown = true;
-            } else {
-                RandomStep();
-            }
+            bool shutDown = RandomStep();
             CheckCalls();
             if (shutDown) CheckShutDown();
             ++report->figures["steps"];
@@ -311,7 +312,7 @@ int RunSequenceBatch(int batch, const std::string& reportPath) {
 TEST(HostSequences, NoCallOnReleasedObjectsAndEverythingReleasedAtShutDown) {
     int batches = BatchesAtScaleOne * RobustnessScale();
     long long sequences = 0, steps = 0, crashes = 0, hangs = 0, leaks = 0, violations = 0;
-    long long buffers = 0, plays = 0, pushes = 0, scans = 0;
+    long long buffers = 0, plays = 0, pushes = 0, scans = 0, shutDowns = 0;
     for (int batch = 0; batch < batches; ++batch) {
         BatchOutcome outcome = RunChildBatch("sequences", batch, BatchHangMilliseconds);
         std::string seeds = "seeds " + std::to_string(Seed + batch * SequencesPerBatch) + " to " +
@@ -332,12 +333,13 @@ TEST(HostSequences, NoCallOnReleasedObjectsAndEverythingReleasedAtShutDown) {
         plays += figures["plays"];
         pushes += figures["pushes"];
         scans += figures["traffic_scans"];
+        shutDowns += figures["shut_downs"];
         for (const std::string& fault : outcome.report.faults) ADD_FAILURE() << "batch " << batch << ": " << fault;
     }
     std::printf("Robustness: host sequences (scale %d): %lld sequences, %lld steps (%lld buffers made, %lld plays, %lld pushes, "
-                "%lld traffic scans), %lld crashes, %lld hangs, %lld leaks, %lld calls on released objects or "
+                "%lld traffic scans, %lld shut-downs checked), %lld crashes, %lld hangs, %lld leaks, %lld calls on released objects or "
                 "closed connections or outside the module's services\n",
-                RobustnessScale(), sequences, steps, buffers, plays, pushes, scans, crashes, hangs, leaks, violations);
+                RobustnessScale(), sequences, steps, buffers, plays, pushes, scans, shutDowns, crashes, hangs, leaks, violations);
     EXPECT_EQ(static_cast<long long>(batches) * SequencesPerBatch, sequences) << "every sequence ran to its end";
 }
 
