@@ -39,9 +39,10 @@ const int StepsPerSequence = 120;
 // A batch takes seconds; one still running after this has hung.
 const DWORD BatchHangMilliseconds = 300000;
 
-const char* const DeviceMethods[] = {"DirectSoundCreate", "SetCooperativeLevel", "CreateSoundBuffer", "Lock",
-                                     "Unlock",            "Play",                "Stop",              "SetCurrentPosition",
-                                     "GetStatus",         "SetVolume"};
+const char* const DeviceMethods[] = {"DirectSoundCreate", "SetCooperativeLevel", "CreateSoundBuffer",
+                                     "Lock",              "Unlock",              "Play",
+                                     "Stop",              "SetCurrentPosition",  "GetStatus",
+                                     "SetVolume"};
 const HRESULT DeviceFailures[] = {DSERR_BUFFERLOST, DSERR_INVALIDPARAM, DSERR_OUTOFMEMORY, S_FALSE, E_FAIL};
 const char* const SimConnectFunctions[] = {"SimConnect_Open", "SimConnect_Close", "SimConnect_AddToDataDefinition",
                                            "SimConnect_SubscribeToSystemEvent", "SimConnect_CallDispatch",
@@ -84,8 +85,9 @@ struct Sequence {
 
     double AnyNumber() {
         const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
-        const double special[] = {nan, inf, -inf, 1e300, -1e300, 2147483647.0, 2147483648.0, -2147483649.0,
-                                  4294967296.0, -0.5, 0.5, 1.9, 2.5, -2, 1005, 2002, -1000, 10, 0, 1, 2, 16, 128, 1e-300};
+        const double special[] = {nan,  inf, -inf, 1e300, -1e300, 2147483647.0, 2147483648.0, -2147483649.0,
+                                  4294967296.0, -0.5, 0.5, 1.9, 2.5, -2, 1005, 2002, -1000, 10, 0, 1, 2, 16, 128,
+                                  1e-300};
         switch (Pick(4)) {
         case 0: return special[Pick(sizeof special / sizeof special[0])];
         case 1: return static_cast<double>(static_cast<int>(Pick(40001)) - 20000);
@@ -336,10 +338,11 @@ TEST(HostSequences, NoCallOnReleasedObjectsAndEverythingReleasedAtShutDown) {
         shutDowns += figures["shut_downs"];
         for (const std::string& fault : outcome.report.faults) ADD_FAILURE() << "batch " << batch << ": " << fault;
     }
-    std::printf("Robustness: host sequences (scale %d): %lld sequences, %lld steps (%lld buffers made, %lld plays, %lld pushes, "
-                "%lld traffic scans, %lld shut-downs checked), %lld crashes, %lld hangs, %lld leaks, %lld calls on released objects or "
-                "closed connections or outside the module's services\n",
-                RobustnessScale(), sequences, steps, buffers, plays, pushes, scans, shutDowns, crashes, hangs, leaks, violations);
+    std::printf("Robustness: host sequences (scale %d): %lld sequences, %lld steps (%lld buffers made, %lld plays, "
+                "%lld pushes, %lld traffic scans, %lld shut-downs checked), %lld crashes, %lld hangs, %lld leaks, "
+                "%lld calls on released objects or closed connections or outside the module's services\n",
+                RobustnessScale(), sequences, steps, buffers, plays, pushes, scans, shutDowns, crashes, hangs, leaks,
+                violations);
     EXPECT_EQ(static_cast<long long>(batches) * SequencesPerBatch, sequences) << "every sequence ran to its end";
 }
 

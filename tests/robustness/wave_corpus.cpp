@@ -63,7 +63,8 @@ void AddChunkSizes(std::vector<CorpusFile>* corpus) {
         Add(corpus, "data declaring " + s, Riff(fmt + ChunkDeclaring("data", size, samples)));
         Add(corpus, "data declaring " + s + " before the format", Riff(ChunkDeclaring("data", size, samples) + fmt));
         Add(corpus, "format declaring " + s, Riff(ChunkDeclaring("fmt ", size, MonoFormat()) + data));
-        Add(corpus, "format declaring " + s + " after the data", Riff(data + ChunkDeclaring("fmt ", size, MonoFormat())));
+        Add(corpus, "format declaring " + s + " after the data",
+            Riff(data + ChunkDeclaring("fmt ", size, MonoFormat())));
         Add(corpus, "RIFF declaring " + s, "RIFF" + U32(size) + "WAVE" + fmt + data);
     }
 }
@@ -146,7 +147,8 @@ void AddSpecialFiles(std::vector<CorpusFile>* corpus) {
     Add(corpus, "data of 3 bytes", Riff(Chunk("fmt ", MonoFormat()) + Chunk("data", "abc")));
     Add(corpus, "data of 4 bytes", Riff(Chunk("fmt ", MonoFormat()) + Chunk("data", "abcd")));
     Add(corpus, "data of 64 KiB", PcmFile(Samples(65536, 11)));
-    Add(corpus, "data one byte longer than the file", Riff(Chunk("fmt ", MonoFormat()) + ChunkDeclaring("data", 9, "12345678")));
+    Add(corpus, "data one byte longer than the file",
+        Riff(Chunk("fmt ", MonoFormat()) + ChunkDeclaring("data", 9, "12345678")));
     Add(corpus, "odd data without its pad byte, last in the file",
         Riff(Chunk("fmt ", MonoFormat()) + ChunkDeclaring("data", 9, "123456789")));
 }

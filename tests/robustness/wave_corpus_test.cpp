@@ -169,15 +169,18 @@ void RunGroup(const std::vector<const CorpusFile*>& group, const std::string& fo
     AdvanceDSound(longest);
     SendServiceMessage(main, 6);
     for (int row = 1; row <= 16; ++row)
-        if (NamedVar(SlotVars[row - 1]) != 0) check.Fault("row " + std::to_string(row) + " (" + name(row) + ") not written back");
+        if (NamedVar(SlotVars[row - 1]) != 0)
+            check.Fault("row " + std::to_string(row) + " (" + name(row) + ") not written back");
 
     SendServiceMessage(main, 12);
     for (int number = 1; number <= DSoundBufferCount(); ++number) {
         FakeDSoundBufferState buffer = DSoundBuffer(number);
-        if (buffer.references != 0) check.Leak("buffer " + std::to_string(number) + " at " + std::to_string(buffer.references) + " references");
+        if (buffer.references != 0)
+            check.Leak("buffer " + std::to_string(number) + " at " + std::to_string(buffer.references) + " references");
         if (buffer.overrun) check.Fault("buffer " + std::to_string(number) + " written past its end");
     }
-    if (DSoundDeviceReferences() != 0) check.Leak("the device at " + std::to_string(DSoundDeviceReferences()) + " references");
+    if (DSoundDeviceReferences() != 0)
+        check.Leak("the device at " + std::to_string(DSoundDeviceReferences()) + " references");
     if (OpenMmioHandles() != 0) check.Leak(std::to_string(OpenMmioHandles()) + " files left open");
     if (BadMmioCloses() != 0) check.Fault(std::to_string(BadMmioCloses()) + " closes of files not open");
     std::map<std::string, int> opened;
@@ -220,7 +223,8 @@ TEST(WaveCorpus, EveryFileMeetsTheLoadingRulesThroughTheModule) {
         BatchOutcome outcome = RunChildBatch("corpus", batch, BatchHangMilliseconds);
         size_t first = static_cast<size_t>(batch) * GroupsPerBatch * FilesPerGroup;
         std::string files = "files " + std::to_string(first) + " on (" + corpus[first].name + ")";
-        EXPECT_FALSE(outcome.crashed) << "batch " << batch << ", " << files << ": crashed, exit code " << outcome.exitCode;
+        EXPECT_FALSE(outcome.crashed) << "batch " << batch << ", " << files << ": crashed, exit code "
+                                      << outcome.exitCode;
         EXPECT_FALSE(outcome.hung) << "batch " << batch << ", " << files << ": hung";
         crashes += outcome.crashed;
         hangs += outcome.hung;
