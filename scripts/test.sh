@@ -14,7 +14,7 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 cd "$build"
 status=0
 ctest --output-on-failure "$@" || status=$?
-# The figures of the robustness and full-disk runs, which CTest shows only
-# for a test that failed.
-grep -E '^[A-Za-z ]*robustness( \(|:)|^full disk:' Testing/Temporary/LastTest.log 2>/dev/null || true
+# The figures of the robustness and full-disk runs: CTest shows a passing
+# test's output only in its log.
+grep -h -E '^Robustness: |^[A-Za-z ]*robustness( \(|:)|^full disk:' Testing/Temporary/LastTest.log 2>/dev/null || true
 exit "$status"

@@ -51,14 +51,24 @@ static bool ReadChunkHeader(HMMIO file, MMCKINFO* chunk) {
     return mmioDescend(file, chunk, nullptr, 0) == MMSYSERR_NOERROR;
 }
 
+// Chunk headers a search reads before it gives up. Sound tools put the
+// format, the data and a few chunks of metadata (lists, fact, cue points,
+// sampler and broadcast records, padding) at the top level of a WAV file; a
+// dozen is already many, so 64 leaves room and is never reached by a real
+// file. Without a bound a small file of empty 8-byte chunks costs 130,000
+// header reads per MB at every load attempt, and a slot whose file fails is
+// loaded again at every play request, on the panel's own thread.
+static const int MaxChunksSearched = 64;
+
 // Steps from the file position over whole chunks, each by its declared size
-// rounded up to even, to the first chunk with `id`, and leaves the position
-// at its data. The walk is the loader's own: the file layer's chunk search
-// adds sizes in 32 bits, so a size close to 4 GiB takes it back to a chunk
-// it has read already, and it never ends. Here every step moves forward and
-// a chunk that reaches beyond 2 GiB ends the search.
+// rounded up to even, to the first chunk with `id` among the next
+// MaxChunksSearched, and leaves the position at its data. The walk is the
+// loader's own: the file layer's chunk search adds sizes in 32 bits, so a
+// size close to 4 GiB takes it back to a chunk it has read already, and it
+// never ends. Here every step moves forward and a chunk that reaches beyond
+// 2 GiB ends the search.
 static bool FindChunk(HMMIO file, FOURCC id, MMCKINFO* chunk) {
-    for (;;) {
+    for (int searched = 0; searched < MaxChunksSearched; ++searched) {
         if (!ReadChunkHeader(file, chunk)) return false;
         if (chunk->ckid == id) return true;
         unsigned long long next =
@@ -66,6 +76,18 @@ static bool FindChunk(HMMIO file, FOURCC id, MMCKINFO* chunk) {
         if (next > 0x7FFFFFFF) return false;
         if (mmioSeek(file, static_cast<LONG>(next), SEEK_SET) == -1) return false;
     }
+    return false;
+}
+
+// True when the file holds the whole data of `chunk`, and the position is
+// then back at that data. The device would otherwise be asked for a buffer
+// of whatever size the chunk declares, up to 256 MB in a 32-bit process,
+// before the copy finds the file too short.
+static bool FileHoldsChunk(HMMIO file, const MMCKINFO& chunk) {
+    LONG end = mmioSeek(file, 0, SEEK_END);
+    if (end < 0 || static_cast<DWORD>(end) < chunk.dwDataOffset) return false;
+    if (chunk.cksize > static_cast<DWORD>(end) - chunk.dwDataOffset) return false;
+    return mmioSeek(file, static_cast<LONG>(chunk.dwDataOffset), SEEK_SET) != -1;
 }
 
 static bool ReadPcmFormat(HMMIO file, WAVEFORMATEX* format) {
@@ -117,6 +139,7 @@ static bool ReadIntoSlot(HMMIO file, SoundSlot* slot, LPVOID* locked, DWORD* cop
     if (!ReadChunkHeader(file, &riff)) return false;
     MMCKINFO data;
     if (!FindChunk(file, DataChunkId, &data)) return false;
+    if (!FileHoldsChunk(file, data)) return false;
 
     DSBUFFERDESC1 description;
     std::memset(&description, 0, sizeof description);

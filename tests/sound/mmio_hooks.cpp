@@ -3,6 +3,8 @@
 #include <cstring>
 #include <map>
 
+#include "headless_host.h"
+
 namespace {
 
 struct Failure {
@@ -42,7 +44,7 @@ std::string PathOf(HMMIO handle) {
 // Records the call; true when a test asked it to fail (the result is then
 // already in the record).
 bool Begin(const char* function, HMMIO handle, const std::string& path, DWORD flags, LONG argument) {
-    calls.push_back(MmioCall{function, path, handle, flags, argument, 0});
+    calls.push_back(MmioCall{function, path, handle, flags, argument, 0, headless::NextSequence()});
     for (size_t i = 0; i < failures.size(); ++i) {
         if (failures[i].function == function && failures[i].path == path) {
             if (failures[i].callsToPass-- > 0) continue;

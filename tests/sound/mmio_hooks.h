@@ -17,6 +17,7 @@ struct MmioCall {
     DWORD flags;           // the flags argument
     LONG argument;         // mmioRead: bytes asked; mmioSeek: offset; mmioDescend: id sought
     LONG result;           // the answer the module got
+    uint32_t sequence;     // place among all calls the host and the fakes recorded
 };
 
 // Patches the module's imports from WINMM.dll and forgets earlier calls and

@@ -13,6 +13,17 @@ namespace {
 
 const std::string LeverPath = Slots[Lever - 1].wavePath;
 
+// `count` chunks of no data, 8 bytes each.
+std::string EmptyChunks(int count) {
+    std::string chunks;
+    for (int i = 0; i < count; ++i) chunks += Chunk("JUNK", "");
+    return chunks;
+}
+
+// A load reads the RIFF header twice and at most 64 chunk headers in each of
+// its two searches, however many chunks the file holds.
+const size_t MostHeadersPerLoad = 2 + 2 * 64;
+
 struct AcceptedFile {
     const char* name;
     std::string bytes;
@@ -46,6 +57,7 @@ std::vector<AcceptedFile> AcceptedFiles() {
         {"first of two format chunks", Riff(Chunk("fmt ", pcm) + Chunk("fmt ", FormatFields(2, 1, 8000, 4)) +
                                             Chunk("data", s)),
          s, pcm},
+        {"format and data behind 40 chunks", Riff(EmptyChunks(40) + Chunk("fmt ", pcm) + Chunk("data", s)), s, pcm},
         {"first of two data chunks", Riff(Chunk("fmt ", pcm) + Chunk("data", s) + Chunk("data", odd)), s, pcm},
     };
 }
@@ -121,12 +133,20 @@ std::vector<RefusedFile> RefusedFiles() {
         {"chunk size wrapping backwards", Riff(ChunkDeclaring("JUNK", 0xFFFFFFF0, "abcd") + fmt + Chunk("data", s)), false},
         {"chunk reaching past 2 GiB", Riff(ChunkDeclaring("JUNK", 0x80000000, "abcd") + fmt + Chunk("data", s)), false},
         {"chunk size of 4 GiB less one", Riff(ChunkDeclaring("JUNK", 0xFFFFFFFF, "abcd") + fmt + Chunk("data", s)), false},
-        {"data declares more than the file holds", Riff(fmt + ChunkDeclaring("data", 1000, s)), true},
-        {"data one byte short", Riff(fmt + ChunkDeclaring("data", 101, s)), true},
-        {"data header ends the file", Riff(fmt + "data" + U32(16)), true},
-        {"data declares 1 MiB", Riff(fmt + ChunkDeclaring("data", 0x100000, s)), true},
+        // A data chunk that declares more than the file holds is refused
+        // before the device is asked for a buffer of the declared size.
+        {"data declares more than the file holds", Riff(fmt + ChunkDeclaring("data", 1000, s)), false},
+        {"data one byte short", Riff(fmt + ChunkDeclaring("data", 101, s)), false},
+        {"data header ends the file", Riff(fmt + "data" + U32(16)), false},
+        {"data declares 1 MiB", Riff(fmt + ChunkDeclaring("data", 0x100000, s)), false},
+        {"data declares 256 MiB", Riff(fmt + ChunkDeclaring("data", 0x0FFFFFFF, s)), false},
+        {"data declares more than the file holds with the chunks after it",
+         Riff(fmt + ChunkDeclaring("data", 200, s) + Chunk("LIST", "INFO")), false},
         {"data of no bytes", Riff(fmt + Chunk("data", "")), true},
-        {"data declares nearly 4 GiB", Riff(fmt + ChunkDeclaring("data", 0xFFFFFFF0, s)), true},
+        {"data declares nearly 4 GiB", Riff(fmt + ChunkDeclaring("data", 0xFFFFFFF0, s)), false},
+        {"format and data behind 100,000 empty chunks",
+         Riff(EmptyChunks(100000) + fmt + Chunk("data", s)), false},
+        {"data behind 100,000 empty chunks", Riff(fmt + EmptyChunks(100000) + Chunk("data", s)), false},
         {"format the device refuses", Riff(Chunk("fmt ", FormatFields(1, 0, 8000, 8)) + Chunk("data", s)), true},
     };
 }
@@ -154,6 +174,7 @@ TEST_F(WaveLoading, MalformedFilesLeaveTheSlotSilent) {
         EXPECT_EQ(1u, CountMmio("mmioOpenA", LeverPath));
         EXPECT_EQ(1u, CountMmio("mmioClose", LeverPath));
         EXPECT_EQ(0, OpenMmioHandles());
+        EXPECT_GE(MostHeadersPerLoad, CountMmio("mmioDescend", LeverPath)) << "the chunk searches are bounded";
 
         // Asked to play, the slot tries its file again, sounds nothing and
         // reads 0 on the next pass.
@@ -191,6 +212,8 @@ const StepFailure StepFailures[] = {
     {"rewind", "mmioSeek", 1, -1, nullptr, 0, false, false, false, false},
     {"second header read", "mmioDescend", 3, MMIOERR_CANNOTREAD, nullptr, 0, false, false, false, false},
     {"data search", "mmioDescend", 4, MMIOERR_CHUNKNOTFOUND, nullptr, 0, false, false, false, false},
+    {"file length", "mmioSeek", 3, -1, nullptr, 0, false, false, false, false},
+    {"back to the first sample", "mmioSeek", 4, -1, nullptr, 0, false, false, false, false},
     {"buffer refused", nullptr, 0, 0, "CreateSoundBuffer", DSERR_OUTOFMEMORY, true, false, false, false},
     {"buffer with a success code", nullptr, 0, 0, "CreateSoundBuffer", S_FALSE, true, false, false, false},
     {"lock", nullptr, 0, 0, "Lock", DSERR_BUFFERLOST, true, true, false, false},
@@ -260,12 +283,18 @@ TEST_F(WaveLoading, ReloadReadsTheFileAsItIsNow) {
     std::vector<MmioCall> seeks;
     for (const MmioCall& call : MmioCalls())
         if (call.function == "mmioSeek") seeks.push_back(call);
-    // The rewind, then the step over the format chunk on the way to the data.
-    ASSERT_EQ(2u, seeks.size());
+    // The rewind, the step over the format chunk on the way to the data, the
+    // file's length measured, and back to the first sample.
+    ASSERT_EQ(4u, seeks.size());
     EXPECT_EQ(0, seeks[0].argument);
     EXPECT_EQ(static_cast<DWORD>(SEEK_SET), seeks[0].flags);
     EXPECT_EQ(12 + 8 + 16, seeks[1].argument);
     EXPECT_EQ(static_cast<DWORD>(SEEK_SET), seeks[1].flags);
+    EXPECT_EQ(0, seeks[2].argument);
+    EXPECT_EQ(static_cast<DWORD>(SEEK_END), seeks[2].flags);
+    EXPECT_EQ(static_cast<LONG>(12 + 8 + 16 + 8 + changed.size()), seeks[2].result);
+    EXPECT_EQ(12 + 8 + 16 + 8, seeks[3].argument);
+    EXPECT_EQ(static_cast<DWORD>(SEEK_SET), seeks[3].flags);
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+// The loading rules for an aircraft's WAV file, worked out from the file's
+// bytes alone: what the module must do with it, written apart from the
+// loader so that the two can be held against each other.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+struct WaveVerdict {
+    bool deviceAsked = false;  // the file passes the loader: the device is asked for a buffer
+    bool accepted = false;     // the device takes it too: the slot ends with a filled buffer
+    std::string data;          // the data chunk's bytes, which the buffer must hold
+    uint16_t blockAlign = 0;   // the device rounds the buffer up to whole blocks
+    uint32_t bytesPerSecond = 0;
+    std::string why;           // the rule that refused it
+};
+
+// `bytes` of a file in the slot's place; `isFile` false for a folder there.
+WaveVerdict JudgeWaveFile(const std::string& bytes, bool isFile = true);
