@@ -9,18 +9,15 @@
 //   16, and its format tag is 1 (PCM);
 // - the first "data" chunk's declared size fits in what the file holds
 //   after its header;
-// then the device decides: a buffer of 4 bytes to 0x0FFFFFFF, channels,
-// block alignment and bytes per second not 0, 100 to 200,000 samples per
-// second, 8 or 16 bits a sample.
+// then the device decides, by the rules Wine's own DirectSound answers with
+// (buffer_rules.h, which the DSOUND fake applies too).
 #include "wave_oracle.h"
+
+#include "buffer_rules.h"
 
 namespace {
 
 const size_t ChunksPerSearch = 64;
-const uint32_t SmallestBuffer = 4;
-const uint32_t LargestBuffer = 0x0FFFFFFF;
-const uint32_t LowestRate = 100;
-const uint32_t HighestRate = 200000;
 
 uint32_t Little32(const std::string& bytes, size_t at) {
     return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
@@ -86,13 +83,19 @@ WaveVerdict JudgeWaveFile(const std::string& bytes, bool isFile) {
     verdict.data = bytes.substr(dataAt, dataSize);
     verdict.blockAlign = blockAlign;
     verdict.bytesPerSecond = bytesPerSecond;
-    if (dataSize < SmallestBuffer || dataSize > LargestBuffer) {
+    WAVEFORMATEX format = {};
+    format.wFormatTag = tag;
+    format.nChannels = channels;
+    format.nSamplesPerSec = rate;
+    format.nAvgBytesPerSec = bytesPerSecond;
+    format.nBlockAlign = blockAlign;
+    format.wBitsPerSample = bits;
+    BufferCheck device = CheckBufferDescription(dataSize, &format);
+    if (device.broken == BufferSizeOutOfRange)
         verdict.why = "buffer size refused by the device";
-    } else if (channels == 0 || blockAlign == 0 || bytesPerSecond == 0 || rate < LowestRate || rate > HighestRate ||
-               (bits != 8 && bits != 16)) {
+    else if (device.result != DS_OK)
         verdict.why = "format refused by the device";
-    } else {
+    else
         verdict.accepted = true;
-    }
     return verdict;
 }
