@@ -1,5 +1,7 @@
 // The push passes: masked rows on request from the "Main" gauge's passes,
 // frame rows from SimConnect's dispatch of every frame record.
+#include <string.h>
+
 #include "panel_services.h"
 #include "sim_bridge.h"
 #include "systems_module.h"
@@ -19,10 +21,16 @@ static void PushBridgeRow(BridgeRow* row, double value) {
 
 // Truncation toward zero to a signed 64-bit integer, low 32 bits kept. A
 // value with no 64-bit integer part (NaN, infinities, 2^63 and beyond) gives
-// 0, which requests nothing and leaves the mask variable alone.
+// 0, which requests nothing and leaves the mask variable alone. The exponent
+// alone settles the usual case, a mask of 0 between requests, and every
+// value outside the range: the FPU is not needed to tell them apart.
 static uint32_t UpdateMaskFromValue(double value) {
-    const double TwoTo63 = 9223372036854775808.0;
-    if (!(value >= -TwoTo63 && value < TwoTo63)) return 0;
+    uint32_t high;
+    memcpy(&high, reinterpret_cast<const char*>(&value) + 4, sizeof high);
+    const uint32_t exponent = ((high >> 20) & 0x7FF) - 1023;  // wraps for |value| < 1
+    // Below 2^63 in magnitude, then: -2^63 itself truncates to a number
+    // whose low 32 bits are all 0.
+    if (exponent > 62) return 0;
     int64_t whole = TruncateTowardZero(value);
     return static_cast<uint32_t>(static_cast<uint64_t>(whole) & 0xFFFFFFFFu);
 }

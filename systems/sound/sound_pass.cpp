@@ -1,23 +1,65 @@
 // One pass of the sound player over every slot: read the slot's variable,
 // act on what changed since the last pass, and write 0 back once a sound has
 // ended so that the panel scripts see it is over.
+#include <stddef.h>
+#include <string.h>
+
 #include "panel_services.h"
 #include "sound_player.h"
 #include "systems_module.h"
-#include "truncation.h"
 
-// The variable's number truncated toward zero. A value that is not a number
-// or whose integer part lies outside 32 bits reads as 0: stop, full volume.
-static int32_t SoundValueToInteger(double value) {
-    if (!(value > -2147483649.0 && value < 2147483648.0)) return 0;
-    return static_cast<int32_t>(TruncateTowardZero(value));
+// What the last pass read for a slot, beside the slot table and indexed like
+// it. A pass over a slot whose variable still holds the same bits, after a
+// pass that left the slot as those bits ask (no write-back since), has
+// nothing to decide: the volume part and the digit equal what the slot
+// recorded, so the only thing left to do is the end-of-sound check of a
+// recorded command. Most passes of a panel find every slot so, and this is
+// what keeps them close to the cost of the reads themselves.
+struct SoundSlotRead {
+    uint32_t low;     // the double's bits as read, compared as integers so that
+    uint32_t high;    // -0.0 differs from 0.0 and a NaN equals only itself
+    uint32_t actedOn; // 1: the slot's state is what these bits ask; 0: decide afresh
+};
+static_assert(sizeof(SoundSlotRead) == 12, "SoundSlotRead");
+static_assert(offsetof(SoundSlotRead, high) == 4, "SoundSlotRead.high");
+static_assert(offsetof(SoundSlotRead, actedOn) == 8, "SoundSlotRead.actedOn");
+
+static SoundSlotRead SoundSlotReads[sizeof SoundSlots / sizeof SoundSlots[0]];
+
+// The variable's number truncated toward zero, from its bits with 32-bit
+// integer work only (the x87 conversion switches the FPU's rounding mode
+// twice, and 64-bit shifts are several instructions each on this processor).
+// A value that is not a number or whose integer part lies outside 32 bits
+// reads as 0: stop, full volume.
+static int32_t SoundValueToInteger(uint32_t low, uint32_t high) {
+    const uint32_t exponent = ((high >> 20) & 0x7FF) - 1023;  // wraps for |value| < 1
+    if (exponent > 31) return 0;  // |value| < 1, or 2^32 and beyond, infinities, NaN
+    // The significand's top 32 bits, its leading 1 at bit 31; shifting right
+    // by 31 - exponent leaves the integer part, the fraction falls off.
+    const uint32_t top = 0x80000000u | (high << 11) | (low >> 21);
+    const uint32_t magnitude = top >> (31 - exponent);
+    if (high >> 31) return magnitude > 0x80000000u ? 0 : static_cast<int32_t>(0u - magnitude);
+    return magnitude > 0x7FFFFFFFu ? 0 : static_cast<int32_t>(magnitude);
 }
 
-static void UpdateSoundSlot(SoundSlot* slot) {
-    if (slot->varId == -1) slot->varId = FindNamedVar(slot->varName);
-    if (slot->varId == -1) return;
+// A recorded command whose sound has ended is over: 0 goes back to the
+// variable, and the slot no longer matches the bits it was read with.
+static __attribute__((noinline)) void EndSoundIfOver(SoundSlot* slot, SoundSlotRead* read) {
+    if (slot->command == 0 || IsSoundSlotPlaying(slot)) return;
+    slot->command = 0;
+    read->actedOn = 0;
+    SetNamedVarValue(slot->varId, 0.0, EnumUnitsId);
+}
 
-    int32_t n = SoundValueToInteger(GetNamedVarValue(slot->varId, EnumUnitsId));
+// Everything a pass does with a value the slot has not yet acted on. Kept out
+// of the slot walk, which then holds only the read and the comparison.
+static __attribute__((noinline)) void ActOnSoundValue(SoundSlot* slot, SoundSlotRead* read, uint32_t low,
+                                                       uint32_t high) {
+    read->low = low;
+    read->high = high;
+    read->actedOn = 1;
+
+    int32_t n = SoundValueToInteger(low, high);
     int32_t digit = n % 10;       // truncating: keeps the sign of n
     int32_t volumePart = n - digit;
 
@@ -37,12 +79,25 @@ static void UpdateSoundSlot(SoundSlot* slot) {
             // from disk and one more try.
             if (!PlaySoundSlot(slot) && LoadSoundSlot(slot)) PlaySoundSlot(slot);
         }
-    } else if (slot->command != 0 && !IsSoundSlotPlaying(slot)) {
-        slot->command = 0;
-        SetNamedVarValue(slot->varId, 0.0, EnumUnitsId);
+    } else {
+        EndSoundIfOver(slot, read);
     }
 }
 
+// The walk is laid out for the usual pass, in which every slot finds its
+// bits unchanged and no command recorded: straight through with one branch
+// taken per slot.
 void UpdateSoundSlots() {
-    for (SoundSlot* slot = SoundSlots; slot->varName; ++slot) UpdateSoundSlot(slot);
+    SoundSlotRead* read = SoundSlotReads;
+    for (SoundSlot* slot = SoundSlots; slot->varName; ++slot, ++read) {
+        if (__builtin_expect(slot->varId == -1, 0) && (slot->varId = FindNamedVar(slot->varName)) == -1) continue;
+        const double value = GetNamedVarValue(slot->varId, EnumUnitsId);
+        uint32_t bits[2];
+        memcpy(bits, &value, sizeof bits);
+        if (__builtin_expect(bits[0] != read->low || bits[1] != read->high || !read->actedOn, 0)) {
+            ActOnSoundValue(slot, read, bits[0], bits[1]);
+        } else if (__builtin_expect(slot->command != 0, 0)) {
+            EndSoundIfOver(slot, read);
+        }
+    }
 }
