@@ -13,18 +13,26 @@
 // pass that left the slot as those bits ask (no write-back since), has
 // nothing to decide: the volume part and the digit equal what the slot
 // recorded, so the only thing left to do is the end-of-sound check of a
-// recorded command. Most passes of a panel find every slot so, and this is
-// what keeps them close to the cost of the reads themselves.
+// recorded command. Most passes of a panel find every slot so, idle, and
+// this is what keeps them close to the cost of the reads themselves.
+enum SoundReadState : uint32_t {
+    SoundReadIdle = 0,       // acted on; no command recorded, nothing to ask
+    SoundReadUnsettled = 1,  // the slot's state may differ from what the bits ask
+    SoundReadCommand = 2,    // acted on; a command recorded, its status to ask
+};
 struct SoundSlotRead {
-    uint32_t low;     // the double's bits as read, compared as integers so that
-    uint32_t high;    // -0.0 differs from 0.0 and a NaN equals only itself
-    uint32_t actedOn; // 1: the slot's state is what these bits ask; 0: decide afresh
+    uint32_t low;    // the double's bits as read, compared as integers so that
+    uint32_t high;   // -0.0 differs from 0.0 and a NaN equals only itself
+    uint32_t state;  // a SoundReadState
 };
 static_assert(sizeof(SoundSlotRead) == 12, "SoundSlotRead");
 static_assert(offsetof(SoundSlotRead, high) == 4, "SoundSlotRead.high");
-static_assert(offsetof(SoundSlotRead, actedOn) == 8, "SoundSlotRead.actedOn");
+static_assert(offsetof(SoundSlotRead, state) == 8, "SoundSlotRead.state");
 
-static SoundSlotRead SoundSlotReads[sizeof SoundSlots / sizeof SoundSlots[0]];
+// All zero at load: +0.0 and idle, which is true of every slot then (no
+// command, full volume), so the first pass reading 0 has nothing to do.
+static SoundSlotRead SoundSlotReads[16];
+static_assert(sizeof SoundSlots / sizeof SoundSlots[0] == 16 + 1, "one read per slot");
 
 // The variable's number truncated toward zero, from its bits with 32-bit
 // integer work only (the x87 conversion switches the FPU's rounding mode
@@ -44,10 +52,9 @@ static int32_t SoundValueToInteger(uint32_t low, uint32_t high) {
 
 // A recorded command whose sound has ended is over: 0 goes back to the
 // variable, and the slot no longer matches the bits it was read with.
-static __attribute__((noinline)) void EndSoundIfOver(SoundSlot* slot, SoundSlotRead* read) {
-    if (slot->command == 0 || IsSoundSlotPlaying(slot)) return;
+static __attribute__((noinline)) void EndSound(SoundSlot* slot, SoundSlotRead* read) {
     slot->command = 0;
-    read->actedOn = 0;
+    read->state = SoundReadUnsettled;
     SetNamedVarValue(slot->varId, 0.0, EnumUnitsId);
 }
 
@@ -57,7 +64,6 @@ static __attribute__((noinline)) void ActOnSoundValue(SoundSlot* slot, SoundSlot
                                                        uint32_t high) {
     read->low = low;
     read->high = high;
-    read->actedOn = 1;
 
     int32_t n = SoundValueToInteger(low, high);
     int32_t digit = n % 10;       // truncating: keeps the sign of n
@@ -79,25 +85,29 @@ static __attribute__((noinline)) void ActOnSoundValue(SoundSlot* slot, SoundSlot
             // from disk and one more try.
             if (!PlaySoundSlot(slot) && LoadSoundSlot(slot)) PlaySoundSlot(slot);
         }
-    } else {
-        EndSoundIfOver(slot, read);
+    } else if (slot->command != 0 && !IsSoundSlotPlaying(slot)) {
+        EndSound(slot, read);
+        return;
     }
+    read->state = slot->command != 0 ? SoundReadCommand : SoundReadIdle;
 }
 
 // The walk is laid out for the usual pass, in which every slot finds its
-// bits unchanged and no command recorded: straight through with one branch
-// taken per slot.
+// bits unchanged and idle: straight through with one branch taken per slot.
+// Next come looping sounds, whose status is asked without leaving the walk.
 void UpdateSoundSlots() {
-    SoundSlotRead* read = SoundSlotReads;
-    for (SoundSlot* slot = SoundSlots; slot->varName; ++slot, ++read) {
+    SoundSlot* slot = SoundSlots;
+    for (SoundSlotRead* read = SoundSlotReads; read != SoundSlotReads + 16; ++read, ++slot) {
         if (__builtin_expect(slot->varId == -1, 0) && (slot->varId = FindNamedVar(slot->varName)) == -1) continue;
         const double value = GetNamedVarValue(slot->varId, EnumUnitsId);
         uint32_t bits[2];
         memcpy(bits, &value, sizeof bits);
-        if (__builtin_expect(bits[0] != read->low || bits[1] != read->high || !read->actedOn, 0)) {
+        const bool same = bits[0] == read->low && bits[1] == read->high;
+        if (__builtin_expect(same && read->state == SoundReadIdle, 1)) continue;
+        if (same && read->state == SoundReadCommand) {
+            if (!IsSoundSlotPlaying(slot)) EndSound(slot, read);
+        } else {
             ActOnSoundValue(slot, read, bits[0], bits[1]);
-        } else if (__builtin_expect(slot->command != 0, 0)) {
-            EndSoundIfOver(slot, read);
         }
     }
 }
