@@ -33,6 +33,10 @@ TEST_F(BridgeMaskedPush, MaskValueSelectsTheRowsPushed) {
     };
     const Case cases[] = {
         {"zero", 0.0, 0, false},
+        {"-0.0", -0.0, 0, false},
+        {"0.9 truncates to 0", 0.9, 0, false},
+        {"-0.9 truncates to 0", -0.9, 0, false},
+        {"1 is bit 0", 1.0, 0x1, true},
         {"3.9 truncates to 3", 3.9, 0x3, true},
         {"-1 is every bit", -1.0, 0xFFFFFFFF, true},
         {"-3.9 truncates toward zero to -3", -3.9, 0xFFFFFFFD, true},
