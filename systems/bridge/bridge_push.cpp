@@ -19,27 +19,34 @@ static void PushBridgeRow(BridgeRow* row, double value) {
                                                     sizeof value, &value);
 }
 
-// Truncation toward zero to a signed 64-bit integer, low 32 bits kept. A
-// value with no 64-bit integer part (NaN, infinities, 2^63 and beyond) gives
-// 0, which requests nothing and leaves the mask variable alone. The exponent
-// alone settles the usual case, a mask of 0 between requests, and every
-// value outside the range: the FPU is not needed to tell them apart.
-static uint32_t UpdateMaskFromValue(double value) {
+// The mask value's exponent, unbiased; it wraps to a large number for
+// |value| < 1.
+static uint32_t MaskExponent(double value) {
     uint32_t high;
     memcpy(&high, reinterpret_cast<const char*>(&value) + 4, sizeof high);
-    const uint32_t exponent = ((high >> 20) & 0x7FF) - 1023;  // wraps for |value| < 1
+    return ((high >> 20) & 0x7FF) - 1023;
+}
+
+// The mask value truncated toward zero to a signed 64-bit integer, low 32
+// bits kept. A value with no 64-bit integer part (NaN, infinities, 2^63 and
+// beyond) gives 0, which requests nothing and leaves the mask variable
+// alone; so does every value below 1 in magnitude. The exponent alone
+// settles all of those, the usual mask of 0 between requests among them.
+static uint32_t UpdateMaskFromValue(double value) {
     // Below 2^63 in magnitude, then: -2^63 itself truncates to a number
     // whose low 32 bits are all 0.
-    if (exponent > 62) return 0;
+    if (MaskExponent(value) > 62) return 0;
     int64_t whole = TruncateTowardZero(value);
     return static_cast<uint32_t>(static_cast<uint64_t>(whole) & 0xFFFFFFFFu);
 }
 
-void PushMaskedRows(BridgeRow* table) {
-    BridgeRow* maskRow = table;
-    if (!ResolveBridgeRow(maskRow)) return;
-    uint32_t mask = UpdateMaskFromValue(GetNamedVarValue(maskRow->varId, maskRow->unitsId));
+// Everything after the mask's read for a value that may request rows. Kept
+// apart so that the usual pass, which ends at the exponent test, pays for
+// nothing else.
+static __attribute__((noinline)) void PushRequestedRows(BridgeRow* table, double maskValue) {
+    uint32_t mask = UpdateMaskFromValue(maskValue);
     if (mask == 0) return;
+    BridgeRow* maskRow = table;
     // Consumed before any row is pushed: every bit read here is spent by this
     // pass, whatever happens to its row.
     SetNamedVarValue(maskRow->varId, 0.0, maskRow->unitsId);
@@ -50,6 +57,13 @@ void PushMaskedRows(BridgeRow* table) {
         if (!ResolveBridgeRow(row)) continue;
         PushBridgeRow(row, GetNamedVarValue(row->varId, row->unitsId));
     }
+}
+
+void PushMaskedRows(BridgeRow* table) {
+    BridgeRow* maskRow = table;
+    if (!ResolveBridgeRow(maskRow)) return;
+    const double value = GetNamedVarValue(maskRow->varId, maskRow->unitsId);
+    if (MaskExponent(value) <= 62) PushRequestedRows(table, value);
 }
 
 void PushFrameRows(BridgeRow* table) {
