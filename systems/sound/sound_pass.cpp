@@ -7,6 +7,7 @@
 #include "panel_services.h"
 #include "sound_player.h"
 #include "systems_module.h"
+#include "truncation.h"
 
 // What the last pass read for a slot, beside the slot table and indexed like
 // it. A pass over a slot whose variable still holds the same bits, after a
@@ -34,21 +35,9 @@ static_assert(offsetof(SoundSlotRead, state) == 8, "SoundSlotRead.state");
 static SoundSlotRead SoundSlotReads[16];
 static_assert(sizeof SoundSlots / sizeof SoundSlots[0] == 16 + 1, "one read per slot");
 
-// The variable's number truncated toward zero, from its bits with 32-bit
-// integer work only (the x87 conversion switches the FPU's rounding mode
-// twice, and 64-bit shifts are several instructions each on this processor).
-// A value that is not a number or whose integer part lies outside 32 bits
-// reads as 0: stop, full volume.
-static int32_t SoundValueToInteger(uint32_t low, uint32_t high) {
-    const uint32_t exponent = ((high >> 20) & 0x7FF) - 1023;  // wraps for |value| < 1
-    if (exponent > 31) return 0;  // |value| < 1, or 2^32 and beyond, infinities, NaN
-    // The significand's top 32 bits, its leading 1 at bit 31; shifting right
-    // by 31 - exponent leaves the integer part, the fraction falls off.
-    const uint32_t top = 0x80000000u | (high << 11) | (low >> 21);
-    const uint32_t magnitude = top >> (31 - exponent);
-    if (high >> 31) return magnitude > 0x80000000u ? 0 : static_cast<int32_t>(0u - magnitude);
-    return magnitude > 0x7FFFFFFFu ? 0 : static_cast<int32_t>(magnitude);
-}
+// The variable's number truncated toward zero. A value that is not a number
+// or whose integer part lies outside 32 bits reads as 0: stop, full volume.
+static int32_t SoundValueToInteger(uint32_t low, uint32_t high) { return TruncateBitsToInt32(low, high, 0); }
 
 // A recorded command whose sound has ended is over: 0 goes back to the
 // variable, and the slot no longer matches the bits it was read with.

@@ -1,10 +1,12 @@
-// TruncateTowardZero: exact truncation for every double in range, a defined
-// answer for the rest, under whatever rounding mode the host's FPU is in.
+// TruncateTowardZero and TruncateBitsToInt32: exact truncation for every
+// double in range, a defined answer for the rest, under whatever rounding
+// mode the host's FPU is in.
 #include <gtest/gtest.h>
 
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "truncation.h"
@@ -82,6 +84,25 @@ TEST(TruncationTest, EveryCaseUnderEveryRoundingMode) {
     }
 }
 
+// The 32-bit routine on a value's bits: the 64-bit answer where that fits in
+// 32 bits, the caller's stand-in for everything else.
+int32_t TruncateToInt32(double value, int32_t otherwise) {
+    uint32_t bits[2];
+    std::memcpy(bits, &value, sizeof bits);
+    return TruncateBitsToInt32(bits[0], bits[1], otherwise);
+}
+
+bool FitsIn32Bits(int64_t whole) { return whole >= INT32_MIN && whole <= INT32_MAX; }
+
+TEST(TruncationTest, BitsTo32BitsEveryCase) {
+    const int32_t Otherwise[] = {0, INT32_MIN, 7};
+    for (int32_t otherwise : Otherwise)
+        for (const TruncationCase& c : Cases) {
+            int32_t expected = FitsIn32Bits(c.expected) ? static_cast<int32_t>(c.expected) : otherwise;
+            EXPECT_EQ(TruncateToInt32(c.value, otherwise), expected) << "value " << c.value << ", otherwise " << otherwise;
+        }
+}
+
 // Every double from -2^31 - 1 to 2^31 in steps that hit whole numbers,
 // halves and values a hair either side of them, against the compiler's own
 // conversion.
@@ -93,6 +114,8 @@ TEST(TruncationTest, AgreesWithTheCompilersConversionAcrossThe32BitRange) {
                 volatile double input = base + offset;
                 if (!(input > -TwoTo63 && input < TwoTo63)) continue;
                 ASSERT_EQ(TruncateTowardZero(input), static_cast<int64_t>(input)) << "value " << input;
+                int64_t whole = static_cast<int64_t>(input);
+                ASSERT_EQ(TruncateToInt32(input, 7), FitsIn32Bits(whole) ? whole : 7) << "value " << input;
             }
         }
 }
