@@ -19,33 +19,9 @@ static void PushBridgeRow(BridgeRow* row, double value) {
                                                     sizeof value, &value);
 }
 
-// The mask value's exponent, unbiased; it wraps to a large number for
-// |value| < 1.
-static uint32_t MaskExponent(double value) {
-    uint32_t high;
-    memcpy(&high, reinterpret_cast<const char*>(&value) + 4, sizeof high);
-    return ((high >> 20) & 0x7FF) - 1023;
-}
-
-// The mask value truncated toward zero to a signed 64-bit integer, low 32
-// bits kept. A value with no 64-bit integer part (NaN, infinities, 2^63 and
-// beyond) gives 0, which requests nothing and leaves the mask variable
-// alone; so does every value below 1 in magnitude. The exponent alone
-// settles all of those, the usual mask of 0 between requests among them.
-static uint32_t UpdateMaskFromValue(double value) {
-    // Below 2^63 in magnitude, then: -2^63 itself truncates to a number
-    // whose low 32 bits are all 0.
-    if (MaskExponent(value) > 62) return 0;
-    int64_t whole = TruncateTowardZero(value);
-    return static_cast<uint32_t>(static_cast<uint64_t>(whole) & 0xFFFFFFFFu);
-}
-
-// Everything after the mask's read for a value that may request rows. Kept
-// apart so that the usual pass, which ends at the exponent test, pays for
-// nothing else.
-static __attribute__((noinline)) void PushRequestedRows(BridgeRow* table, double maskValue) {
-    uint32_t mask = UpdateMaskFromValue(maskValue);
-    if (mask == 0) return;
+// The rows a non-zero mask requests. Apart from the mask's read and
+// conversion, which most passes end with, so that those pay for nothing else.
+static __attribute__((noinline)) void PushRequestedRows(BridgeRow* table, uint32_t mask) {
     BridgeRow* maskRow = table;
     // Consumed before any row is pushed: every bit read here is spent by this
     // pass, whatever happens to its row.
@@ -59,11 +35,18 @@ static __attribute__((noinline)) void PushRequestedRows(BridgeRow* table, double
     }
 }
 
+// The mask is the value truncated toward zero to a signed 64-bit integer,
+// low 32 bits kept. A value with no 64-bit integer part (NaN, infinities,
+// 2^63 and beyond) gives 0, which requests nothing and leaves the mask
+// variable alone.
 void PushMaskedRows(BridgeRow* table) {
     BridgeRow* maskRow = table;
     if (!ResolveBridgeRow(maskRow)) return;
     const double value = GetNamedVarValue(maskRow->varId, maskRow->unitsId);
-    if (MaskExponent(value) <= 62) PushRequestedRows(table, value);
+    uint32_t bits[2];
+    memcpy(bits, &value, sizeof bits);
+    const uint32_t mask = TruncatedLowWord(bits[0], bits[1]);
+    if (mask != 0) PushRequestedRows(table, mask);
 }
 
 void PushFrameRows(BridgeRow* table) {
