@@ -35,10 +35,15 @@ uint32_t HOSTCALL OnKeyEvent(uint32_t eventId, uint32_t value, void*) {
     KeyEventRecord& record = RecordBuffer[RecordCount];
     record.timeStamp = TimeStampVar.currentValue;
     record.value = static_cast<int32_t>(value);
-    // Only the name and its NUL: the rest of the field is never read.
-    size_t length = strlen(name);
-    if (length > static_cast<size_t>(RecordNameSize - 1)) length = RecordNameSize - 1;
-    memcpy(record.name, name, length);
+    // Only the name and its NUL: the rest of the field is never read. One
+    // pass that stops at the NUL: names are a few dozen bytes, for which a
+    // length count and a block copy (the compiler makes it a string move,
+    // slow to start) cost more than the copy itself.
+    size_t length = 0;
+    while (length < static_cast<size_t>(RecordNameSize - 1) && name[length] != '\0') {
+        record.name[length] = name[length];
+        ++length;
+    }
     record.name[length] = '\0';
     ++RecordCount;
     return 0;

@@ -53,7 +53,8 @@ static void RunModulePass() {
     UpdateSoundSlots();
 }
 
-static void StartUpModule() {
+// Kept out of the gauge callback, which then stays small for every later pass.
+static __attribute__((noinline)) void StartUpModule() {
     // Disabled from the first step: a failed start-up is never tried again.
     ModuleState = Disabled;
     if (!CheckAircraftConfiguration()) return;
@@ -88,7 +89,7 @@ static const uint32_t ShutDownKeyEvents[] = {
     0x10410,  // KEY_FUEL_SELECTOR_4_SET
 };
 
-static void ShutDownModule() {
+static __attribute__((noinline)) void ShutDownModule() {
     for (uint32_t event : ShutDownKeyEvents) SendKeyEvent(event, 1);
     ReleaseSoundPlayer();
     if (SimConnectHandle) {

@@ -1,5 +1,7 @@
 // The push passes: masked rows on request from the "Main" gauge's passes,
 // frame rows from SimConnect's dispatch of every frame record.
+#include <string.h>
+
 #include "panel_services.h"
 #include "sim_bridge.h"
 #include "systems_module.h"
@@ -17,21 +19,10 @@ static void PushBridgeRow(BridgeRow* row, double value) {
                                                     sizeof value, &value);
 }
 
-// Truncation toward zero to a signed 64-bit integer, low 32 bits kept. A
-// value with no 64-bit integer part (NaN, infinities, 2^63 and beyond) gives
-// 0, which requests nothing and leaves the mask variable alone.
-static uint32_t UpdateMaskFromValue(double value) {
-    const double TwoTo63 = 9223372036854775808.0;
-    if (!(value >= -TwoTo63 && value < TwoTo63)) return 0;
-    int64_t whole = TruncateTowardZero(value);
-    return static_cast<uint32_t>(static_cast<uint64_t>(whole) & 0xFFFFFFFFu);
-}
-
-void PushMaskedRows(BridgeRow* table) {
+// The rows a non-zero mask requests. Apart from the mask's read and
+// conversion, which most passes end with, so that those pay for nothing else.
+static __attribute__((noinline)) void PushRequestedRows(BridgeRow* table, uint32_t mask) {
     BridgeRow* maskRow = table;
-    if (!ResolveBridgeRow(maskRow)) return;
-    uint32_t mask = UpdateMaskFromValue(GetNamedVarValue(maskRow->varId, maskRow->unitsId));
-    if (mask == 0) return;
     // Consumed before any row is pushed: every bit read here is spent by this
     // pass, whatever happens to its row.
     SetNamedVarValue(maskRow->varId, 0.0, maskRow->unitsId);
@@ -42,6 +33,20 @@ void PushMaskedRows(BridgeRow* table) {
         if (!ResolveBridgeRow(row)) continue;
         PushBridgeRow(row, GetNamedVarValue(row->varId, row->unitsId));
     }
+}
+
+// The mask is the value truncated toward zero to a signed 64-bit integer,
+// low 32 bits kept. A value with no 64-bit integer part (NaN, infinities,
+// 2^63 and beyond) gives 0, which requests nothing and leaves the mask
+// variable alone.
+void PushMaskedRows(BridgeRow* table) {
+    BridgeRow* maskRow = table;
+    if (!ResolveBridgeRow(maskRow)) return;
+    const double value = GetNamedVarValue(maskRow->varId, maskRow->unitsId);
+    uint32_t bits[2];
+    memcpy(bits, &value, sizeof bits);
+    const uint32_t mask = TruncatedLowWord(bits[0], bits[1]);
+    if (mask != 0) PushRequestedRows(table, mask);
 }
 
 void PushFrameRows(BridgeRow* table) {

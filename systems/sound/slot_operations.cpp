@@ -1,5 +1,6 @@
-// The four things a pass asks of a slot's buffer. Only DS_OK counts as
-// success; a slot without a buffer fails every one of them.
+// Three of the four things a pass asks of a slot's buffer. Only DS_OK counts as
+// success; a slot without a buffer fails every one of them. The status
+// query, asked of every recorded command on every pass, is in sound_player.h.
 #include "sound_player.h"
 
 // The looping flag comes from the command the pass has just recorded.
@@ -14,13 +15,6 @@ bool StopSoundSlot(SoundSlot* slot) {
     if (!slot->buffer) return false;
     if (slot->buffer->Stop() != DS_OK) return false;
     return slot->buffer->SetCurrentPosition(0) == DS_OK;
-}
-
-bool IsSoundSlotPlaying(SoundSlot* slot) {
-    if (!slot->buffer) return false;
-    DWORD status = 0;
-    if (slot->buffer->GetStatus(&status) != DS_OK) return false;
-    return (status & DSBSTATUS_PLAYING) != 0;
 }
 
 // volume is a multiple of 10 well inside the 32-bit range, so its negation

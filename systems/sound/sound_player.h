@@ -30,7 +30,14 @@ void ReleaseSoundPlayer();  // every slot's buffer, then the device
 // all but the load and the release.
 bool PlaySoundSlot(SoundSlot* slot);         // loops when command is 2
 bool StopSoundSlot(SoundSlot* slot);         // stop, then rewind
-bool IsSoundSlotPlaying(SoundSlot* slot);
 bool ApplySoundSlotVolume(SoundSlot* slot);  // sends -volume
 bool LoadSoundSlot(SoundSlot* slot);         // the slot's file into a new buffer
 void ReleaseSoundSlot(SoundSlot* slot);
+
+// Inline: a pass asks it of every slot with a command recorded, every time.
+inline bool IsSoundSlotPlaying(SoundSlot* slot) {
+    if (!slot->buffer) return false;
+    DWORD status = 0;
+    if (slot->buffer->GetStatus(&status) != DS_OK) return false;
+    return (status & DSBSTATUS_PLAYING) != 0;
+}

@@ -33,6 +33,10 @@ TEST_F(BridgeMaskedPush, MaskValueSelectsTheRowsPushed) {
     };
     const Case cases[] = {
         {"zero", 0.0, 0, false},
+        {"-0.0", -0.0, 0, false},
+        {"0.9 truncates to 0", 0.9, 0, false},
+        {"-0.9 truncates to 0", -0.9, 0, false},
+        {"1 is bit 0", 1.0, 0x1, true},
         {"3.9 truncates to 3", 3.9, 0x3, true},
         {"-1 is every bit", -1.0, 0xFFFFFFFF, true},
         {"-3.9 truncates toward zero to -3", -3.9, 0xFFFFFFFD, true},
@@ -51,6 +55,7 @@ TEST_F(BridgeMaskedPush, MaskValueSelectsTheRowsPushed) {
         {"-1e30", -1e30, 0, false},
         {"2^63", 9223372036854775808.0, 0, false},
         {"-2^63 has no low bits", -9223372036854775808.0, 0, false},
+        {"-1.5 * 2^63 has no 64-bit integer part", -13835058055282163712.0, 0, false},
         {"2^63 - 2^10, the largest below 2^63", 9223372036854774784.0, 0xFFFFFC00, true},
         {"-(2^62) - 2^13 keeps bits 13 to 31", -4611686018427396096.0, 0xFFFFE000, true},
     };

@@ -52,6 +52,14 @@ const CommandCase IdleCases[] = {
     {-1e12, NoCall, false, 0, 0},
     {2147483647.5, 0, true, -2147483640, 0},   // 7 plays once; the volume is refused
     {-2147483648.5, 0, true, 2147483640, 0},   // -8 plays once; the volume is refused
+    {-2147483648.0, 0, true, 2147483640, 0},
+    {2147483648.0, NoCall, false, 0, 0},       // one past the largest
+    {-2147483649.0, NoCall, false, 0, 0},      // one past the smallest
+    {4294967298.0, NoCall, false, 0, 0},       // out of range, not wrapped to 2
+    {123456789.7, 0, true, -123456780, 0},     // every bit of a long significand counts
+    {1048577.5, 0, true, -1048570, 0},
+    {-0.0, NoCall, false, 0, 0},
+    {5e-324, NoCall, false, 0, 0},             // the smallest subnormal
 };
 
 using SoundCommands = SoundPanel;

@@ -1,6 +1,9 @@
 // Slots over many passes while the fake device plays: one-shots that end and
 // are written back, loops that go on, stops and rewinds, failed plays that
 // reload the file, and the cost of a pass in host and file calls.
+#include <limits>
+#include <vector>
+
 #include "panel_services.h"
 #include "sound_fixture.h"
 #include "wave_builder.h"
@@ -286,6 +289,77 @@ TEST_F(SoundPasses, FailedPlayWithTheFileGoneLeavesTheSlotSilent) {
     EXPECT_EQ(15, DSoundLiveBuffers());
     Pass();
     EXPECT_EQ(0, NamedVar("Sound lever"));
+}
+
+// A pass leaves alone a slot whose variable holds the same number as on the
+// last pass that acted on it. These sequences tell that apart from a slot
+// that merely reads the same number again after something else changed: the
+// write-back, a sound that ended, a zero of the other sign, a NaN.
+enum StepKind { WriteValue, RunPass, EndOfSound };
+struct Step {
+    StepKind kind;
+    double value;  // for WriteValue
+};
+struct RepeatCase {
+    const char* name;
+    std::vector<Step> steps;
+    size_t plays, stops, volumes, writeBacks;
+    bool playingAfter;
+    LONG volumeAfter;
+};
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+const RepeatCase RepeatCases[] = {
+    {"a one-shot written again right after its write-back plays again",
+     {{WriteValue, 1}, {RunPass, 0}, {EndOfSound, 0}, {RunPass, 0}, {WriteValue, 1}, {RunPass, 0}}, 2, 0, 0, 1, true, 0},
+    {"the same with a volume part: no new volume, the sound plays again",
+     {{WriteValue, 1601}, {RunPass, 0}, {EndOfSound, 0}, {RunPass, 0}, {WriteValue, 1601}, {RunPass, 0}}, 2, 0, 1, 1, true, -1600},
+    {"a failed status query ends the loop; 2 written again loops again",
+     {{WriteValue, 2}, {RunPass, 0}, {EndOfSound, 0}, {RunPass, 0}, {WriteValue, 2}, {RunPass, 0}, {RunPass, 0}}, 2, 0, 0, 1, true, 0},
+    {"-0.0 after 0.0 asks nothing",
+     {{WriteValue, 0.0}, {RunPass, 0}, {WriteValue, -0.0}, {RunPass, 0}, {WriteValue, 0.0}, {RunPass, 0}}, 0, 0, 0, 0, false, 0},
+    {"-0.0 stops a loop once",
+     {{WriteValue, 2}, {RunPass, 0}, {WriteValue, -0.0}, {RunPass, 0}, {RunPass, 0}, {WriteValue, 0.0}, {RunPass, 0}}, 1, 1, 0, 0, false, 0},
+    {"NaN stops a loop and sets full volume once; 2 then loops again",
+     {{WriteValue, 502}, {RunPass, 0}, {WriteValue, NaN}, {RunPass, 0}, {RunPass, 0}, {WriteValue, 2}, {RunPass, 0}}, 2, 1, 2, 0, true, 0},
+    {"a loop written 0 and back to 2 between passes goes on unseen",
+     {{WriteValue, 2}, {RunPass, 0}, {WriteValue, 0}, {WriteValue, 2}, {RunPass, 0}, {RunPass, 0}}, 1, 0, 0, 0, true, 0},
+    {"an idle slot written 1 and back to 0 between passes stays silent",
+     {{WriteValue, 0}, {RunPass, 0}, {WriteValue, 1}, {WriteValue, 0}, {RunPass, 0}}, 0, 0, 0, 0, false, 0},
+    {"a loop whose volume changes and returns gets both volumes",
+     {{WriteValue, 2}, {RunPass, 0}, {WriteValue, 502}, {RunPass, 0}, {WriteValue, 2}, {RunPass, 0}, {RunPass, 0}}, 1, 0, 2, 0, true, 0},
+};
+
+TEST_F(SoundPasses, SameNumberAgainActsOnlyWhenTheSlotHasMovedOn) {
+    for (const RepeatCase& c : RepeatCases) {
+        SCOPED_TRACE(c.name);
+        ClosePanel();
+        LoadPanel();
+        bool looping = false;
+        for (const Step& step : c.steps) {
+            switch (step.kind) {
+            case WriteValue:
+                SetNamedVar("Sound lever", step.value);
+                looping = step.value == 2;
+                break;
+            case RunPass:
+                Pass();
+                break;
+            case EndOfSound:
+                // A loop never ends by itself: its status query fails instead.
+                if (looping) SetDSoundObjectResult("GetStatus", Lever, DSERR_GENERIC, 1);
+                else AdvanceDSound(LengthMs(Lever));
+                break;
+            }
+        }
+        EXPECT_EQ(c.plays, DSoundCalls("Play", Lever).size());
+        EXPECT_EQ(c.stops, DSoundCalls("Stop", Lever).size());
+        EXPECT_EQ(c.volumes, DSoundCalls("SetVolume", Lever).size());
+        EXPECT_EQ(c.writeBacks, WritesTo("Sound lever"));
+        EXPECT_EQ(c.playingAfter, DSoundBuffer(Lever).playing);
+        EXPECT_EQ(c.volumeAfter, DSoundBuffer(Lever).volume);
+    }
 }
 
 }  // namespace

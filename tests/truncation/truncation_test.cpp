@@ -1,10 +1,12 @@
-// TruncateTowardZero: exact truncation for every double in range, a defined
-// answer for the rest, under whatever rounding mode the host's FPU is in.
+// TruncateTowardZero, TruncateBitsToInt32 and TruncatedLowWord: exact
+// truncation for every double in range, a defined answer for the rest,
+// under whatever rounding mode the host's FPU is in.
 #include <gtest/gtest.h>
 
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "truncation.h"
@@ -57,6 +59,8 @@ const TruncationCase Cases[] = {
     {-TwoTo63, INT64_MIN},
     {TwoTo63, INT64_MIN},
     {-TwoTo63 * 2, INT64_MIN},
+    {-TwoTo63 * 1.5, INT64_MIN},                    // between -2^64 and -2^63: must not wrap
+    {-TwoTo63 * 1.9999999999999998, INT64_MIN},
     {1e300, INT64_MIN},
     {-1e300, INT64_MIN},
     {std::numeric_limits<double>::max(), INT64_MIN},
@@ -82,6 +86,53 @@ TEST(TruncationTest, EveryCaseUnderEveryRoundingMode) {
     }
 }
 
+// The 32-bit routine on a value's bits: the 64-bit answer where that fits in
+// 32 bits, the caller's stand-in for everything else.
+int32_t TruncateToInt32(double value, int32_t otherwise) {
+    uint32_t bits[2];
+    std::memcpy(bits, &value, sizeof bits);
+    return TruncateBitsToInt32(bits[0], bits[1], otherwise);
+}
+
+bool FitsIn32Bits(int64_t whole) { return whole >= INT32_MIN && whole <= INT32_MAX; }
+
+TEST(TruncationTest, BitsTo32BitsEveryCase) {
+    const int32_t Otherwise[] = {0, INT32_MIN, 7};
+    for (int32_t otherwise : Otherwise)
+        for (const TruncationCase& c : Cases) {
+            int32_t expected = FitsIn32Bits(c.expected) ? static_cast<int32_t>(c.expected) : otherwise;
+            EXPECT_EQ(TruncateToInt32(c.value, otherwise), expected) << "value " << c.value << ", otherwise " << otherwise;
+        }
+}
+
+TEST(TruncationTest, LowWordEveryCase) {
+    for (const TruncationCase& c : Cases) {
+        uint32_t bits[2];
+        std::memcpy(bits, &c.value, sizeof bits);
+        EXPECT_EQ(TruncatedLowWord(bits[0], bits[1]), static_cast<uint32_t>(static_cast<uint64_t>(c.expected)))
+            << "value " << c.value;
+    }
+}
+
+// Every power of two from 2^-1 to 2^64, and values around it, with bits
+// that land below, across and above the 32-bit boundary of the result.
+TEST(TruncationTest, LowWordAgreesWithTheWholeTruncationAtEveryExponent) {
+    for (int exponent = -1; exponent <= 64; ++exponent) {
+        const double power = std::ldexp(1.0, exponent);
+        for (double value : {power, power * 1.0000001, power * 1.5, power * 1.9999999, power * 1.2345678901}) {
+            for (double sign : {1.0, -1.0}) {
+                volatile double input = sign * value;
+                uint32_t bits[2];
+                double copy = input;
+                std::memcpy(bits, &copy, sizeof bits);
+                ASSERT_EQ(TruncatedLowWord(bits[0], bits[1]),
+                          static_cast<uint32_t>(static_cast<uint64_t>(TruncateTowardZero(input))))
+                    << "value " << copy;
+            }
+        }
+    }
+}
+
 // Every double from -2^31 - 1 to 2^31 in steps that hit whole numbers,
 // halves and values a hair either side of them, against the compiler's own
 // conversion.
@@ -93,6 +144,8 @@ TEST(TruncationTest, AgreesWithTheCompilersConversionAcrossThe32BitRange) {
                 volatile double input = base + offset;
                 if (!(input > -TwoTo63 && input < TwoTo63)) continue;
                 ASSERT_EQ(TruncateTowardZero(input), static_cast<int64_t>(input)) << "value " << input;
+                int64_t whole = static_cast<int64_t>(input);
+                ASSERT_EQ(TruncateToInt32(input, 7), FitsIn32Bits(whole) ? whole : 7) << "value " << input;
             }
         }
 }
