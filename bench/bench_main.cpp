@@ -36,7 +36,7 @@ std::string MakeWorkFolder() {
 }
 
 void RemoveWorkFolder(const std::string& folder) {
-    for (const SoundFile& file : SoundFiles) DeleteFileA((folder + "\\" + file.path).c_str());
+    for (const SoundSlotFile& slot : SoundSlotFiles) DeleteFileA((folder + "\\" + slot.file).c_str());
     DeleteFileA((folder + "\\Key_Events_Sent.log").c_str());
     RemoveDirectoryA((folder + "\\Sound\\Q7T2_Sound").c_str());
     RemoveDirectoryA((folder + "\\Sound").c_str());

@@ -3,6 +3,8 @@
 // stand-ins.
 #pragma once
 
+#include "sound_slot_files.h"
+
 #include <vector>
 
 #include "bench_modules.h"
@@ -21,11 +23,5 @@ GaugeRecord* SystemsMainGauge();
 bool StartRecorderModule(LoadedModule* module);
 std::vector<PathCase> RecorderPaths();
 
-// Names of the sound variables and their files, in the module's slot order.
-struct SoundFile {
-    const char* variable;
-    const char* path;
-};
-extern const SoundFile SoundFiles[16];
 
 }  // namespace bench

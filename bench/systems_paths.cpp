@@ -13,25 +13,6 @@
 
 namespace bench {
 
-const SoundFile SoundFiles[16] = {
-    {"Sound toggle switch", "Sound\\Q7T2_Sound\\toggle_switch.wav"},
-    {"Sound round switch", "Sound\\Q7T2_Sound\\round_switch.wav"},
-    {"Sound round switch off", "Sound\\Q7T2_Sound\\round_switch_off.wav"},
-    {"Sound knob", "Sound\\Q7T2_Sound\\knob.wav"},
-    {"Sound button", "Sound\\Q7T2_Sound\\button.wav"},
-    {"Sound latch", "Sound\\Q7T2_Sound\\latch.wav"},
-    {"Sound click", "Sound\\Q7T2_Sound\\click.wav"},
-    {"Sound springloaded", "Sound\\Q7T2_Sound\\springloaded.wav"},
-    {"Sound round button", "Sound\\Q7T2_Sound\\round_button.wav"},
-    {"Sound lever", "Sound\\Q7T2_Sound\\lever.wav"},
-    {"Sound wiper", "Sound\\Q7T2_Sound\\wiper.wav"},
-    {"Sound fire alert", "Sound\\Q7T2_Sound\\fire_warn.wav"},
-    {"Sound primer:1", "Sound\\Q7T2_Sound\\vt9_primer.wav"},
-    {"Sound primer:2", "Sound\\Q7T2_Sound\\vt9_primer.wav"},
-    {"Sound window slide", "Sound\\canopy_slide.wav"},
-    {"Sound wind", "Sound\\wind3.wav"},
-};
-
 namespace {
 
 const char* const MaskedRowNames[22] = {
@@ -63,7 +44,7 @@ volatile double Sink;
 
 void PrepareSystemsHost() {
     MaskVar = DefineVar("CLIENT UPDATE MASK");
-    for (int i = 0; i < 16; ++i) SoundVars[i] = DefineVar(SoundFiles[i].variable);
+    for (int i = 0; i < 16; ++i) SoundVars[i] = DefineVar(SoundSlotFiles[i].variable);
     for (int i = 0; i < 22; ++i) MaskedVars[i] = DefineVar(MaskedRowNames[i], i);
     for (int i = 0; i < 4; ++i) FrameVars[i] = DefineVar(FrameRowNames[i], i);
     UpdateVar = DefineVar("ATC traffic update", 1);

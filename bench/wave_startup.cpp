@@ -134,7 +134,7 @@ double TimeDirectLoads(bool (*load)(int, const char*)) {
     StandInDirectSoundCreate(nullptr, &Device, nullptr);
     Device->SetCooperativeLevel(nullptr, DSSCL_NORMAL);
     bool ok = true;
-    for (int slot = 0; slot < 16; ++slot) ok &= load(slot, SoundFiles[slot].path);
+    for (int slot = 0; slot < 16; ++slot) ok &= load(slot, SoundSlotFiles[slot].file);
     double seconds = Seconds() - start;
     ReleaseDirect();
     if (!ok) std::fputs("bench: a direct load failed\n", stderr);
@@ -158,7 +158,7 @@ size_t WriteSoundPack(size_t smallest, size_t largest) {
         // Whole 16-bit samples, spread evenly from the smallest to the largest.
         size_t bytes = (smallest + (largest - smallest) * slot / 15) & ~static_cast<size_t>(1);
         if (slot == 13) bytes = (smallest + (largest - smallest) * 12 / 15) & ~static_cast<size_t>(1);  // primer:2 shares primer:1's file
-        if (slot != 13) WriteWave(SoundFiles[slot].path, bytes);
+        if (slot != 13) WriteWave(SoundSlotFiles[slot].file, bytes);
         total += bytes;
     }
     return total;

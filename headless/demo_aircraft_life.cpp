@@ -68,7 +68,7 @@ bool DemoAircraftLife(const std::string& moduleFolder) {
     ResetHost();
     CreateDirectoryA("Sound", nullptr);
     CreateDirectoryA("Sound\\Q7T2_Sound", nullptr);
-    for (const DemoSoundSlot& slot : DemoSoundSlots) WriteWave(slot.file, 250);
+    for (const SoundSlotFile& slot : SoundSlotFiles) WriteWave(slot.file, 250);
     WriteWave("Sound\\canopy_slide.wav", 1500);
     WriteWave("Sound\\wind3.wav", 2000);
     std::printf("sound files written under .\\Sound (0.25 s each; slide 1.5 s, wind 2 s)\n");

@@ -51,7 +51,7 @@ bool DemoCockpitSound(const std::string& moduleFolder) {
     CreateDirectoryA("Sound", nullptr);
     CreateDirectoryA("Sound\\Q7T2_Sound", nullptr);
     const std::string tone = ToneFile();
-    for (const DemoSoundSlot& slot : DemoSoundSlots) WriteFile(slot.file, tone);
+    for (const SoundSlotFile& slot : SoundSlotFiles) WriteFile(slot.file, tone);
 
     ResetHost();
     Module module;

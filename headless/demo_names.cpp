@@ -6,27 +6,8 @@
 #include "headless_host.h"
 #include "key_event_names.h"
 
-const DemoSoundSlot DemoSoundSlots[16] = {
-    {"Sound toggle switch", "Sound\\Q7T2_Sound\\toggle_switch.wav"},
-    {"Sound round switch", "Sound\\Q7T2_Sound\\round_switch.wav"},
-    {"Sound round switch off", "Sound\\Q7T2_Sound\\round_switch_off.wav"},
-    {"Sound knob", "Sound\\Q7T2_Sound\\knob.wav"},
-    {"Sound button", "Sound\\Q7T2_Sound\\button.wav"},
-    {"Sound latch", "Sound\\Q7T2_Sound\\latch.wav"},
-    {"Sound click", "Sound\\Q7T2_Sound\\click.wav"},
-    {"Sound springloaded", "Sound\\Q7T2_Sound\\springloaded.wav"},
-    {"Sound round button", "Sound\\Q7T2_Sound\\round_button.wav"},
-    {"Sound lever", "Sound\\Q7T2_Sound\\lever.wav"},
-    {"Sound wiper", "Sound\\Q7T2_Sound\\wiper.wav"},
-    {"Sound fire alert", "Sound\\Q7T2_Sound\\fire_warn.wav"},
-    {"Sound primer:1", "Sound\\Q7T2_Sound\\vt9_primer.wav"},
-    {"Sound primer:2", "Sound\\Q7T2_Sound\\vt9_primer.wav"},
-    {"Sound window slide", "Sound\\canopy_slide.wav"},
-    {"Sound wind", "Sound\\wind3.wav"},
-};
-
 std::string SoundBufferName(int buffer) {
-    if (buffer >= 1 && buffer <= 16) return std::string("\"") + DemoSoundSlots[buffer - 1].variable + "\"";
+    if (buffer >= 1 && buffer <= 16) return std::string("\"") + SoundSlotFiles[buffer - 1].variable + "\"";
     return "buffer " + std::to_string(buffer);
 }
 

@@ -7,15 +7,11 @@
 
 #include <string>
 
-// The module's sound slots in the order it creates their buffers, so the
-// fake device's buffer n belongs to slot n - 1; each with its file.
-struct DemoSoundSlot {
-    const char* variable;
-    const char* file;  // relative to the simulator's folder
-};
-extern const DemoSoundSlot DemoSoundSlots[16];
+#include "sound_slot_files.h"
 
-// "Sound wind" for the buffer the module made for it, or "buffer 17".
+// "Sound wind" for the buffer the module made for it, or "buffer 17": the
+// module creates its buffers in slot order, so the fake device's buffer n
+// belongs to slot n - 1.
 std::string SoundBufferName(int buffer);
 // The datum the module added to this SimConnect data definition, as the fake
 // recorded it, or "definition 99".

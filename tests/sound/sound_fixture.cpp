@@ -6,25 +6,6 @@
 
 using namespace headless;
 
-const SlotFile Slots[16] = {
-    {"Sound toggle switch", "Sound\\Q7T2_Sound\\toggle_switch.wav"},
-    {"Sound round switch", "Sound\\Q7T2_Sound\\round_switch.wav"},
-    {"Sound round switch off", "Sound\\Q7T2_Sound\\round_switch_off.wav"},
-    {"Sound knob", "Sound\\Q7T2_Sound\\knob.wav"},
-    {"Sound button", "Sound\\Q7T2_Sound\\button.wav"},
-    {"Sound latch", "Sound\\Q7T2_Sound\\latch.wav"},
-    {"Sound click", "Sound\\Q7T2_Sound\\click.wav"},
-    {"Sound springloaded", "Sound\\Q7T2_Sound\\springloaded.wav"},
-    {"Sound round button", "Sound\\Q7T2_Sound\\round_button.wav"},
-    {"Sound lever", "Sound\\Q7T2_Sound\\lever.wav"},
-    {"Sound wiper", "Sound\\Q7T2_Sound\\wiper.wav"},
-    {"Sound fire alert", "Sound\\Q7T2_Sound\\fire_warn.wav"},
-    {"Sound primer:1", "Sound\\Q7T2_Sound\\vt9_primer.wav"},
-    {"Sound primer:2", "Sound\\Q7T2_Sound\\vt9_primer.wav"},
-    {"Sound window slide", "Sound\\canopy_slide.wav"},
-    {"Sound wind", "Sound\\wind3.wav"},
-};
-
 // Each file lasts a whole number of milliseconds, 100 ms and more, and
 // holds bytes of its own.
 std::string SamplesOfRow(int row) {
@@ -45,7 +26,7 @@ void SoundPanel::SetUp() {
     ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
     CreateDirectoryA("Sound", nullptr);
     CreateDirectoryA("Sound\\Q7T2_Sound", nullptr);
-    for (int row = 1; row <= 16; ++row) WriteSoundFile(Slots[row - 1].wavePath, wave::PcmFile(SamplesOfRow(row)));
+    for (int row = 1; row <= 16; ++row) WriteSoundFile(SoundSlotFiles[row - 1].file, wave::PcmFile(SamplesOfRow(row)));
 }
 
 void SoundPanel::WriteSoundFile(const std::string& wavePath, const std::string& bytes) {

@@ -16,6 +16,7 @@
 #include "fake_dsound_access.h"
 #include "headless_host.h"
 #include "mmio_hooks.h"
+#include "sound_slot_files.h"
 
 // Row numbers of the slots (from 1), which are also the numbers of their
 // buffers when every file loads at start-up.
@@ -31,12 +32,6 @@ enum SlotRow {
     Wind = 16,
 };
 
-struct SlotFile {
-    const char* varName;
-    const char* wavePath;
-};
-// The sixteen slots in table order.
-extern const SlotFile Slots[16];
 
 // Samples of the file the fixture writes for a slot row; the two primers
 // share one file.

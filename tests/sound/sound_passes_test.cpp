@@ -135,11 +135,11 @@ TEST_F(SoundPasses, BothPrimersSoundTogetherFromBuffersOfTheirOwn) {
 TEST_F(SoundPasses, MissingVariableIsLookedUpEachPassUntilItExists) {
     LoadPanel();
     for (int row = 1; row <= 16; ++row)
-        if (row != Wind) SetNamedVar(Slots[row - 1].varName, 0);
+        if (row != Wind) SetNamedVar(SoundSlotFiles[row - 1].variable, 0);
     for (int i = 0; i < 4; ++i) Pass();
     EXPECT_EQ(4u, CountCalls(EntryFindNamedVar, "Sound wind"));
     for (int row = 1; row <= 16; ++row)
-        if (row != Wind) EXPECT_EQ(1u, CountCalls(EntryFindNamedVar, Slots[row - 1].varName)) << Slots[row - 1].varName;
+        if (row != Wind) EXPECT_EQ(1u, CountCalls(EntryFindNamedVar, SoundSlotFiles[row - 1].variable)) << SoundSlotFiles[row - 1].variable;
     EXPECT_EQ(1, DSoundBuffer(Wind).references);
 
     PassWith("Sound wind", 2);
@@ -155,7 +155,7 @@ TEST_F(SoundPasses, MissingVariableIsLookedUpEachPassUntilItExists) {
 // file touched.
 TEST_F(SoundPasses, APassCostsOneReadPerSlotAndNothingMoreWhenIdle) {
     LoadPanel();
-    for (int row = 1; row <= 16; ++row) SetNamedVar(Slots[row - 1].varName, row == Wiper ? 2 : 0);
+    for (int row = 1; row <= 16; ++row) SetNamedVar(SoundSlotFiles[row - 1].variable, row == Wiper ? 2 : 0);
     Pass();
     ClearCalls();
     ClearMmioCalls();
@@ -165,11 +165,11 @@ TEST_F(SoundPasses, APassCostsOneReadPerSlotAndNothingMoreWhenIdle) {
         AdvanceDSound(40);
         Pass();
     }
-    for (const SlotFile& slot : Slots) {
-        SCOPED_TRACE(slot.varName);
-        EXPECT_EQ(static_cast<size_t>(passes), CountCalls(EntryGetNamedVarValue, slot.varName));
-        EXPECT_EQ(0u, CountCalls(EntryFindNamedVar, slot.varName));
-        EXPECT_EQ(0u, CountCalls(EntrySetNamedVarValue, slot.varName));
+    for (const SoundSlotFile& slot : SoundSlotFiles) {
+        SCOPED_TRACE(slot.variable);
+        EXPECT_EQ(static_cast<size_t>(passes), CountCalls(EntryGetNamedVarValue, slot.variable));
+        EXPECT_EQ(0u, CountCalls(EntryFindNamedVar, slot.variable));
+        EXPECT_EQ(0u, CountCalls(EntrySetNamedVarValue, slot.variable));
     }
     std::vector<FakeDSoundCall> all = DSoundCalls();
     EXPECT_EQ(deviceCalls + passes, all.size());
@@ -243,7 +243,7 @@ TEST_F(SoundPasses, FailedPlayReloadsTheFileOnce) {
         EXPECT_EQ(0, DSoundBuffer(fresh).volume) << "the recorded volume is not sent to the new buffer";
         EXPECT_EQ(0u, DSoundCalls("SetVolume", fresh).size());
         EXPECT_EQ(1u, CountMmio("mmioOpenA"));
-        EXPECT_EQ(Slots[Lever - 1].wavePath, MmioCalls()[0].path);
+        EXPECT_EQ(SoundSlotFiles[Lever - 1].file, MmioCalls()[0].path);
 
         // The new buffer carries on as the slot's own.
         PassWith("Sound lever", 2);
@@ -256,19 +256,19 @@ TEST_F(SoundPasses, FailedPlayReloadsTheFileOnce) {
 // A slot without a buffer: each new non-zero digit tries the file again;
 // nothing sounds and the next pass writes 0.
 TEST_F(SoundPasses, SlotWithoutASoundTriesItsFileOnEachNewRequest) {
-    RemoveSoundFile(Slots[Lever - 1].wavePath);
+    RemoveSoundFile(SoundSlotFiles[Lever - 1].file);
     LoadPanel();
     PassWith("Sound lever", 2);
-    EXPECT_EQ(2u, CountMmio("mmioOpenA", Slots[Lever - 1].wavePath)) << "start-up and the request";
+    EXPECT_EQ(2u, CountMmio("mmioOpenA", SoundSlotFiles[Lever - 1].file)) << "start-up and the request";
     EXPECT_EQ(15u, CreatedBuffers().size());
     EXPECT_EQ(2, NamedVar("Sound lever"));
     Pass();
     EXPECT_EQ(0, NamedVar("Sound lever")) << "written back on the pass after the request";
     Pass();
-    EXPECT_EQ(2u, CountMmio("mmioOpenA", Slots[Lever - 1].wavePath));
+    EXPECT_EQ(2u, CountMmio("mmioOpenA", SoundSlotFiles[Lever - 1].file));
 
     // The file turns up: the next request loads and plays it.
-    WriteSoundFile(Slots[Lever - 1].wavePath, wave::PcmFile(SamplesOfRow(Lever)));
+    WriteSoundFile(SoundSlotFiles[Lever - 1].file, wave::PcmFile(SamplesOfRow(Lever)));
     PassWith("Sound lever", 1);
     std::vector<int> created = CreatedBuffers();
     ASSERT_EQ(16u, created.size());
@@ -281,7 +281,7 @@ TEST_F(SoundPasses, SlotWithoutASoundTriesItsFileOnEachNewRequest) {
 TEST_F(SoundPasses, FailedPlayWithTheFileGoneLeavesTheSlotSilent) {
     LoadPanel();
     Pass();
-    RemoveSoundFile(Slots[Lever - 1].wavePath);
+    RemoveSoundFile(SoundSlotFiles[Lever - 1].file);
     SetDSoundObjectResult("Play", Lever, DSERR_BUFFERLOST, 1);
     PassWith("Sound lever", 1);
     EXPECT_EQ(0, DSoundBuffer(Lever).references);

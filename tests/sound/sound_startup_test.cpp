@@ -36,17 +36,17 @@ TEST_F(SoundStartUp, OpensTheDeviceAndLoadsEverySlotInTableOrder) {
         if (call.function == "mmioOpenA") opens.push_back(call);
     ASSERT_EQ(16u, opens.size());
     for (int row = 1; row <= 16; ++row) {
-        SCOPED_TRACE(Slots[row - 1].varName);
-        EXPECT_EQ(Slots[row - 1].wavePath, opens[row - 1].path);
+        SCOPED_TRACE(SoundSlotFiles[row - 1].variable);
+        EXPECT_EQ(SoundSlotFiles[row - 1].file, opens[row - 1].path);
         EXPECT_EQ(static_cast<DWORD>(0x10000), opens[row - 1].flags);
-        EXPECT_EQ(row == Primer1 || row == Primer2 ? 2u : 1u, CountMmio("mmioClose", Slots[row - 1].wavePath));
+        EXPECT_EQ(row == Primer1 || row == Primer2 ? 2u : 1u, CountMmio("mmioClose", SoundSlotFiles[row - 1].file));
     }
     EXPECT_EQ(0, OpenMmioHandles());
 
     std::vector<FakeDSoundCall> buffers = DSoundCalls("CreateSoundBuffer");
     ASSERT_EQ(16u, buffers.size());
     for (int row = 1; row <= 16; ++row) {
-        SCOPED_TRACE(Slots[row - 1].varName);
+        SCOPED_TRACE(SoundSlotFiles[row - 1].variable);
         const FakeDSoundCall& call = buffers[row - 1];
         std::string samples = SamplesOfRow(row);
         EXPECT_EQ(DS_OK, call.result) << std::hex << call.result;

@@ -11,7 +11,7 @@ using namespace wave;
 
 namespace {
 
-const std::string LeverPath = Slots[Lever - 1].wavePath;
+const std::string LeverPath = SoundSlotFiles[Lever - 1].file;
 
 // `count` chunks of no data, 8 bytes each.
 std::string EmptyChunks(int count) {

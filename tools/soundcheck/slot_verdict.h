@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "slot_table.h"
+#include "sound_slot_files.h"
 #include "stand_ins.h"
 #include "wave_reading.h"
 

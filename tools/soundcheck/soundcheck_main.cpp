@@ -19,7 +19,7 @@
 #include "aircraft.h"
 #include "headless_host.h"
 #include "load_failure.h"
-#include "slot_table.h"
+#include "sound_slot_files.h"
 #include "slot_verdict.h"
 #include "stand_ins.h"
 #include "wave_reading.h"

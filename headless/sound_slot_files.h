@@ -1,6 +1,7 @@
 // The systems module's sixteen sound slots in its own order: the variable a
 // panel script writes and the file the slot plays, relative to the
-// simulator's folder.
+// simulator's folder. One table for the demo, the tools, the benchmark and
+// the tests; the module keeps its own, which the tests check against this.
 #pragma once
 
 struct SoundSlotFile {
