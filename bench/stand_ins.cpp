@@ -260,13 +260,7 @@ HRESULT WINAPI StandInDirectSoundCreate(LPCGUID, IDirectSound** device, IUnknown
 }
 
 bool PatchDirectSound(HMODULE module) {
-    void** slot = ImportSlotByOrdinal(module, "DSOUND.dll", 1);
-    if (!slot) return false;
-    DWORD old = 0;
-    if (!VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &old)) return false;
-    *slot = reinterpret_cast<void*>(StandInDirectSoundCreate);
-    VirtualProtect(slot, sizeof *slot, old, &old);
-    return true;
+    return PatchImportOrdinal(module, "DSOUND.dll", 1, reinterpret_cast<void*>(StandInDirectSoundCreate)) != nullptr;
 }
 
 void SetBufferStatus(DWORD status) { BufferStatus = status; }
@@ -313,26 +307,5 @@ TrafficInfoInterface* HOSTCALL StandInRequestInterface(TrafficServiceObject*, co
 StandInObject* TrafficObjects() { return Objects; }
 TrafficServiceObject* TrafficServiceStandIn() { return &Service; }
 TrafficInfoInterface* TrafficInfoStandIn() { return &Info; }
-
-// ---- import tables ------------------------------------------------------------------
-void** ImportSlotByOrdinal(HMODULE module, const char* dll, WORD ordinal) {
-    BYTE* base = reinterpret_cast<BYTE*>(module);
-    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-    if (!module || dos->e_magic != IMAGE_DOS_SIGNATURE) return nullptr;
-    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (!directory.VirtualAddress) return nullptr;
-    for (auto* entry = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress); entry->Name;
-         ++entry) {
-        if (_stricmp(reinterpret_cast<const char*>(base + entry->Name), dll) != 0) continue;
-        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(
-            base + (entry->OriginalFirstThunk ? entry->OriginalFirstThunk : entry->FirstThunk));
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
-        for (size_t i = 0; names[i].u1.AddressOfData; ++i)
-            if (IMAGE_SNAP_BY_ORDINAL(names[i].u1.Ordinal) && IMAGE_ORDINAL(names[i].u1.Ordinal) == ordinal)
-                return reinterpret_cast<void**>(&slots[i].u1.Function);
-    }
-    return nullptr;
-}
 
 }  // namespace bench

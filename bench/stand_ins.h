@@ -67,8 +67,4 @@ enum StandInSimVar : uint32_t {
     SimVarMagVar,
 };
 
-// ---- import tables -----------------------------------------------------------------
-// The import address table slot of dll's export `ordinal`, or null.
-void** ImportSlotByOrdinal(HMODULE module, const char* dll, WORD ordinal);
-
 }  // namespace bench
