@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "buffer_rules.h"
 #include "device_rules.h"
 #include "import_patch.h"
 
@@ -147,12 +148,11 @@ struct StandInDevice final : IDirectSound {
             format.blockAlign = given.nBlockAlign;
             format.bitsPerSample = given.wBitsPerSample;
         }
-        HRESULT code = DS_OK;
-        if ((description->dwSize != sizeof(DSBUFFERDESC1) && description->dwSize != sizeof(DSBUFFERDESC)) ||
-            description->dwReserved != 0 || !description->lpwfxFormat)
-            code = DSERR_INVALIDPARAM;
-        else
-            code = DeviceRefusalCode(format, description->dwBufferBytes);
+        // The device's own rules, on the format as handed over; a reserved
+        // field that is not 0 is no reason to refuse, as on the real device.
+        HRESULT code = DSERR_INVALIDPARAM;
+        if (description->dwSize == sizeof(DSBUFFERDESC1) || description->dwSize == sizeof(DSBUFFERDESC))
+            code = CheckBufferDescription(description->dwBufferBytes, description->lpwfxFormat).result;
         if (outcome) {
             outcome->bufferAsked = true;
             outcome->createResult = code;
