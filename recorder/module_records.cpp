@@ -4,6 +4,7 @@
 // count. The host writes into some fields (the services pointer, the text
 // buffer address, the areas left to it), so everything here is writable.
 #include "element_list.h"
+#include "panel_variables.h"
 #include "recorder_module.h"
 
 extern "C" {
@@ -82,7 +83,7 @@ static MouseArea LoggerMouseAreas[] = {
 static_assert(sizeof LoggerMouseAreas / sizeof LoggerMouseAreas[0] == 14, "LoggerMouseAreas");
 
 GaugeRecord LoggerGauge = {
-    GaugeHeaderVersion, "keyquill", &PanelBackgroundList, GAUGE_ELEMENT_LIST_ROUTINES(LoggerGauge),
+    GaugeHeaderVersion, LOGGER_GAUGE_NAME, &PanelBackgroundList, GAUGE_ELEMENT_LIST_ROUTINES(LoggerGauge),
     0, 120, {}, LoggerMouseAreas, LoggerGaugeCallback, 0, nullptr, {}};
 
 ModuleLinkage<1> Linkage = {LinkageModuleId, LoggerModuleInit, LoggerModuleDeinit, 0, 0,

@@ -59,7 +59,7 @@ static __attribute__((noinline)) void StartUpModule() {
     ModuleState = Disabled;
     if (!CheckAircraftConfiguration()) return;
     if (SimConnect_Open(&SimConnectHandle, "Varnek_Q7T2", nullptr, 0, nullptr, 0) < 0) return;
-    EnumUnitsId = GetUnitsId("ENUM");
+    EnumUnitsId = GetUnitsId(SOUND_VARIABLE_UNITS);
     if (!SoundDevice) OpenSoundDevice();
     LoadAllSoundSlots();
     if (!SoundDevice) {

@@ -2,6 +2,7 @@
 // The host writes into some fields (the services pointer, parameter strings,
 // the areas left to it), so everything here is writable static data.
 #include "element_list.h"
+#include "panel_variables.h"
 #include "systems_module.h"
 
 static void HOSTCALL SystemsModuleInit() {}
@@ -35,11 +36,11 @@ static MouseArea TrafficInfoMouseAreas[] = {
 };
 
 GaugeRecord MainGauge = {
-    GaugeHeaderVersion, "Main", &MainElementList, GAUGE_ELEMENT_LIST_ROUTINES(MainGauge),
+    GaugeHeaderVersion, MAIN_GAUGE_NAME, &MainElementList, GAUGE_ELEMENT_LIST_ROUTINES(MainGauge),
     0, 19, {}, MainMouseAreas, MainGaugeCallback, 0, nullptr, {}};
 
 GaugeRecord TrafficInfoGauge = {
-    GaugeHeaderVersion, "TrafficInfo", &TrafficInfoElementList,
+    GaugeHeaderVersion, TRAFFIC_GAUGE_NAME, &TrafficInfoElementList,
     GAUGE_ELEMENT_LIST_ROUTINES(TrafficInfoGauge),
     0, 19, {}, TrafficInfoMouseAreas, TrafficGaugeCallback, 0, nullptr, {}};
 

@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include "gauge_interface.h"
+#include "panel_variables.h"
 #include "imports/simconnect_api.h"
 
 // One bridged variable. A row whose lastResult is negative is never pushed
@@ -35,7 +36,7 @@ static_assert(offsetof(BridgeRow, unitsName) == 24, "BridgeRow.unitsName");
 const HRESULT BridgeRowUndefined = static_cast<HRESULT>(0x80004005);
 
 // A script stops the pushing of a frame row by writing a value below this.
-const double FramePushFloor = -999999.0;
+const double FramePushFloor = FRAME_PUSH_FLOOR;
 
 extern BridgeRow MaskedBridgeTable[24];  // the mask row, 22 rows, terminator
 extern BridgeRow FrameBridgeTable[5];    // 4 rows, terminator

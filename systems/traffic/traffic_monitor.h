@@ -21,6 +21,7 @@ static_assert(offsetof(AircraftFix, magneticVariation) == 24, "AircraftFix.magne
 const double UnreadMagneticVariation = 361.0;
 const uint32_t MinimumObjectLimit = 2;
 const uint32_t MaximumObjectLimit = 128;
+const double MetresPerNauticalMile = 1852.0;
 
 // UnitsIds handed out by the traffic service, used with the panel services.
 struct TrafficUnitsIds {

@@ -3,6 +3,7 @@
 // pick the user's aircraft and one other aircraft, and publish the other's
 // bearing, distance and altitude with a count and a state.
 #include "panel_services.h"
+#include "panel_variables.h"
 #include "traffic_monitor.h"
 
 // Outputs resolved together when "ATC traffic state" is first found; one
@@ -11,11 +12,13 @@ struct OutputVariable {
     const char* name;  // named variable; null ends the table
     NamedVarId* id;    // where its id is kept
 };
+#define OUTPUT_NAME(name, units) name,
+static const char* const LateOutputNames[] = {TRAFFIC_OUTPUTS(OUTPUT_NAME)};
 static const OutputVariable LateOutputs[] = {
-    {"ATC traffic count", &TrafficCountVar},
-    {"ATC traffic dir", &TrafficDirVar},
-    {"ATC traffic dist", &TrafficDistVar},
-    {"ATC traffic alt", &TrafficAltVar},
+    {LateOutputNames[0], &TrafficCountVar},
+    {LateOutputNames[1], &TrafficDirVar},
+    {LateOutputNames[2], &TrafficDistVar},
+    {LateOutputNames[3], &TrafficAltVar},
     {nullptr, nullptr},
 };
 
@@ -113,7 +116,7 @@ void RunTrafficPass() {
     if (static_cast<double>(UpdatePeriod) > update) return;  // a NaN lets the scan run
 
     if (TrafficStateVar == -1) {
-        TrafficStateVar = FindNamedVar("ATC traffic state");
+        TrafficStateVar = FindNamedVar(TRAFFIC_STATE_VARIABLE);
         if (TrafficStateVar == -1) {
             SetNamedVarValue(TrafficUpdateVar, 1, TrafficUnits.enumUnits);
             return;

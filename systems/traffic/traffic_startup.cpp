@@ -1,11 +1,11 @@
 // The monitor's one start-up: settings from the gauge's parameter text, the
 // pacing variable, and the traffic service with every id the scans need.
 #include "panel_services.h"
+#include "panel_variables.h"
 #include "traffic_monitor.h"
 
 static const char* const TrafficServiceName = "ITrafficInfo";
-static const uint32_t ShortestUpdatePeriod = 16;
-static const double MetresPerNauticalMile = 1852.0;
+static const uint32_t ShortestUpdatePeriod = TRAFFIC_SHORTEST_UPDATE_PERIOD;
 
 struct UnitsLookup {
     const char* name;  // units name; null ends the table
@@ -51,7 +51,7 @@ static bool TakeParameters(const char* text) {
 bool StartTrafficMonitor(const GaugeRecord* gauge) {
     if (!TakeParameters(gauge->parameters)) return false;
 
-    TrafficUpdateVar = FindNamedVar("ATC traffic update");
+    TrafficUpdateVar = FindNamedVar(TRAFFIC_UPDATE_VARIABLE);
     if (TrafficUpdateVar == -1) return false;
 
     TrafficService = static_cast<TrafficServiceObject*>(GetRegisteredService(TrafficServiceName));

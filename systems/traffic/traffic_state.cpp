@@ -1,9 +1,10 @@
 // The traffic monitor's module-wide state, fresh at every load of the module.
+#include "panel_variables.h"
 #include "traffic_monitor.h"
 
 StartState TrafficMonitorState = NotStarted;
-uint32_t UpdatePeriod = 128;
-double SearchRadius = 37040.0;  // 20 nautical miles
+uint32_t UpdatePeriod = TRAFFIC_DEFAULT_UPDATE_PERIOD;
+double SearchRadius = TRAFFIC_DEFAULT_RADIUS_NMILES * MetresPerNauticalMile;
 uint32_t ObjectLimit = 8;
 uint32_t ObjectIds[MaximumObjectLimit];
 AircraftFix UserFix;
