@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
 # Builds the release modules and packs them for panel authors into
 # dist/Varnek_Q7T2-<version>.zip, the version being the project's
-# (CMakeLists.txt). The modules packed are the stripped ones that the test
-# suite loads (build/bin); their unstripped twins stay in build/unstripped.
+# (CMakeLists.txt), with the tools, a plain-text start page and the guide as
+# Markdown and HTML. The modules and tools packed are the stripped ones that
+# the test suite loads (build/bin); their unstripped twins stay in
+# build/unstripped.
 #   PACKAGE_NO_BUILD=1  pack what build/ already holds (the package test does)
 #   DIST_DIR=path       write the zip there instead of dist/
 set -euo pipefail
 
-# What goes into the package. Files from build/bin/ land at the package's top;
-# every other file or folder keeps its path in the repository.
+# What goes into the package, as "path in the package=source": the source is
+# a path in the repository, or in build/ for what the build makes (the
+# stripped modules and tools, the guide rendered as HTML). Text files named
+# *.txt get CR LF line ends, for Windows' plain text editors.
 package_files=(
-  build/bin/Varnek_Q7T2.dll
-  build/bin/Quillet.gau
-  build/bin/soundcheck.exe
-  build/bin/keylog.exe
-  CHANGELOG.md
-  docs/panel-authors.md
-  samples
+  README.txt=docs/README.txt
+  Varnek_Q7T2.dll=build/bin/Varnek_Q7T2.dll
+  Quillet.gau=build/bin/Quillet.gau
+  soundcheck.exe=build/bin/soundcheck.exe
+  keylog.exe=build/bin/keylog.exe
+  CHANGELOG.md=CHANGELOG.md
+  docs/panel-authors.md=docs/panel-authors.md
+  docs/panel-authors.html=build/docs/panel-authors.html
+  samples=samples
 )
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,7 +33,7 @@ log() { echo "package: $*"; }
 if [ -z "${PACKAGE_NO_BUILD:-}" ]; then
   "$here/scripts/setup.sh"
   cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/i686-w64-mingw32.cmake" >/dev/null
-  cmake --build "$build" --target Varnek_Q7T2 Quillet soundcheck keylog -j"$(nproc)"
+  cmake --build "$build" --target Varnek_Q7T2 Quillet soundcheck keylog panel_guide_html -j"$(nproc)"
 fi
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -40,20 +46,22 @@ stage="$build/package/$name"
 rm -rf "$build/package" && mkdir -p "$stage"
 
 for entry in "${package_files[@]}"; do
-  source="$here/$entry"
-  case "$entry" in
-    build/bin/*) target="$stage/$(basename "$entry")" ;;
-    *) target="$stage/$entry" ;;
-  esac
+  packed=${entry%%=*}
+  from=${entry#*=}
+  source="$here/$from"
+  target="$stage/$packed"
   if [ ! -e "$source" ]; then
-    case "$entry" in
-      build/*) log "$entry is missing: the build did not make it" ;;
-      *) log "$entry is missing from this checkout" ;;
+    case "$from" in
+      build/*) log "$from is missing: the build did not make it" ;;
+      *) log "$from is missing from this checkout" ;;
     esac
     exit 1
   fi
   mkdir -p "$(dirname "$target")"
-  cp -R "$source" "$target"
+  case "$packed" in
+    *.txt) sed 's/\r$//; s/$/\r/' "$source" > "$target" ;;
+    *) cp -R "$source" "$target" ;;
+  esac
 done
 
 mkdir -p "$dist"

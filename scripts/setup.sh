@@ -2,6 +2,7 @@
 # Installs what building and testing the modules needs on a Debian 12 machine,
 # skipping whatever is already there. Safe to run again.
 #   - MinGW-w64 i686 cross compiler, CMake, GoogleTest sources
+#   - pandoc, which renders the panel author's guide as HTML for the package
 #   - 32-bit Wine
 #   - PulseAudio and its client tools, for the tests that record what Wine's
 #     own DirectSound plays (each test starts a private server; no service)
@@ -23,7 +24,7 @@ if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 for p in g++-mingw-w64-i686 binutils-mingw-w64-i686 cmake make googletest nlohmann-json3-dev wine wine32:i386 \
-         ca-certificates libxml2-utils pulseaudio pulseaudio-utils; do
+         ca-certificates libxml2-utils pulseaudio pulseaudio-utils pandoc; do
   have "$p" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then

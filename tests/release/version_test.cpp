@@ -1,6 +1,6 @@
-// The modules as they ship: the version block carries the project's version
-// (written once, in CMakeLists.txt), and the files the tests load are the
-// stripped ones that go into the package.
+// The modules and tools as they ship: the modules' version block carries the
+// project's version (written once, in CMakeLists.txt), and the files the tests
+// load are the stripped ones that go into the package.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 namespace {
 
 const char* const ShippedModules[] = {"Varnek_Q7T2.dll", "Quillet.gau"};
+const char* const ShippedTools[] = {"soundcheck.exe", "keylog.exe"};
 
 std::string VersionValue(const std::vector<char>& block, const char* name) {
     std::string path = std::string("\\StringFileInfo\\040904B0\\") + name;
@@ -48,22 +49,28 @@ TEST(ShippedModules, VersionBlockCarriesTheProjectVersion) {
     }
 }
 
-// A module with its symbol table still in it is the debugging build, three
-// times the size; the tests must load what a panel author gets.
+// A module or tool with its symbol table still in it is the debugging build,
+// two to three times the size; the tests must load what a panel author gets.
+void ExpectNoSymbolTable(const char* file) {
+    SCOPED_TRACE(file);
+    std::string bytes = ReadFileBytes(BuiltFile(file));
+    ASSERT_GE(bytes.size(), 0x40u);
+    const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(bytes.data());
+    ASSERT_EQ(IMAGE_DOS_SIGNATURE, dos->e_magic);
+    ASSERT_LE(static_cast<size_t>(dos->e_lfanew) + sizeof(IMAGE_NT_HEADERS32), bytes.size());
+    const IMAGE_NT_HEADERS32* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(bytes.data() + dos->e_lfanew);
+    ASSERT_EQ(IMAGE_NT_SIGNATURE, nt->Signature);
+    EXPECT_EQ(0u, nt->FileHeader.NumberOfSymbols);
+    EXPECT_TRUE(nt->FileHeader.Characteristics & IMAGE_FILE_LOCAL_SYMS_STRIPPED);
+    EXPECT_TRUE(nt->FileHeader.Characteristics & IMAGE_FILE_DEBUG_STRIPPED);
+}
+
 TEST(ShippedModules, CarryNoSymbolTable) {
-    for (const char* file : ShippedModules) {
-        SCOPED_TRACE(file);
-        std::string bytes = ReadFileBytes(BuiltFile(file));
-        ASSERT_GE(bytes.size(), 0x40u);
-        const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(bytes.data());
-        ASSERT_EQ(IMAGE_DOS_SIGNATURE, dos->e_magic);
-        ASSERT_LE(static_cast<size_t>(dos->e_lfanew) + sizeof(IMAGE_NT_HEADERS32), bytes.size());
-        const IMAGE_NT_HEADERS32* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(bytes.data() + dos->e_lfanew);
-        ASSERT_EQ(IMAGE_NT_SIGNATURE, nt->Signature);
-        EXPECT_EQ(0u, nt->FileHeader.NumberOfSymbols);
-        EXPECT_TRUE(nt->FileHeader.Characteristics & IMAGE_FILE_LOCAL_SYMS_STRIPPED);
-        EXPECT_TRUE(nt->FileHeader.Characteristics & IMAGE_FILE_DEBUG_STRIPPED);
-    }
+    for (const char* file : ShippedModules) ExpectNoSymbolTable(file);
+}
+
+TEST(ShippedTools, CarryNoSymbolTable) {
+    for (const char* file : ShippedTools) ExpectNoSymbolTable(file);
 }
 
 }  // namespace
