@@ -145,8 +145,8 @@ protected:
     }
 
     // The log is its old length plus exactly the appended text, found at its
-    // old end, and its first line is as it was.
-    void ExpectAppended(long long before, const std::string& appended) {
+    // old end, and its first line is as it was. Returns the records found.
+    size_t ExpectAppended(long long before, const std::string& appended) {
         const long long after = FileLength(LogPath());
         const std::string tail = ReadAt(LogPath(), before, appended.size() + 64);
         EXPECT_EQ(before + static_cast<long long>(appended.size()), after)
@@ -154,8 +154,10 @@ protected:
             << " records found behind the old end";
         EXPECT_TRUE(tail == appended) << "behind the old end: \"" << tail.substr(0, 120) << "\"";
         EXPECT_EQ(FirstLine, ReadAt(LogPath(), 0, std::char_traits<char>::length(FirstLine)));
+        const size_t found = FoundInOrder(tail, taken);
         std::printf("  %lld -> %lld bytes, %u of %u records behind the old end\n", before, after,
-                    static_cast<unsigned>(FoundInOrder(tail, taken)), static_cast<unsigned>(taken.size()));
+                    static_cast<unsigned>(found), static_cast<unsigned>(taken.size()));
+        return found;
     }
 
     std::vector<std::string> taken;  // record lines of the records held for the next write-out
@@ -211,6 +213,8 @@ TEST_F(LargeLog, FullDiskKeepsTheLengthAndTheRecords) {
     ASSERT_TRUE(SetCurrentDirectoryA(mounted.c_str())) << mounted << " error " << GetLastError();
     folder = mounted;
     filler = folder + "\\filler";
+    int kept = 0, failures = 0;
+    size_t found = 0, held = 0;
     for (const SizeCase& size : Sizes) {
         for (const PathCase& c : cases) {
             SCOPED_TRACE(std::string(size.name) + ", " + c.name);
@@ -227,14 +231,20 @@ TEST_F(LargeLog, FullDiskKeepsTheLengthAndTheRecords) {
             EXPECT_EQ(size.length, after) << "the failed write-out changed the log's length";
             EXPECT_EQ(FirstLine, ReadAt(LogPath(), 0, std::char_traits<char>::length(FirstLine)));
             std::printf("  failed: %lld -> %lld bytes\n", size.length, after);
+            ++failures;
+            kept += after == size.length;
 
             ASSERT_TRUE(DeleteFileA(filler.c_str())) << "room again";
             RunPath(c, 1);
-            ExpectAppended(size.length, Appended(c, 1));
+            found += ExpectAppended(size.length, Appended(c, 1));
+            held += taken.size();
             Unload();
             DeleteFileA(LogPath().c_str());
         }
     }
+    std::printf("full disk: logs past 2 and 4 GiB, %d of %d failed write-outs kept the length, "
+                "%u of %u held records written once room was made\n",
+                kept, failures, static_cast<unsigned>(found), static_cast<unsigned>(held));
 }
 
 }  // namespace
