@@ -15,6 +15,13 @@
 // For a Reset the length after the open is 0: the open itself empties the
 // log, which is what the click asked for, and only what the Reset wrote is
 // taken back.
+//
+// A log that is never reset grows past what 32 bits can count, so its
+// length and the cut use 64-bit positions of the C runtime's descriptor:
+// _lseeki64 and _get_osfhandle are in every msvcrt.dll the host ran with,
+// while its 64-bit _chsize_s is not, so the cut itself is kernel32's
+// SetEndOfFile at the position _lseeki64 set.
+#include <windows.h>
 #include <io.h>
 #include <stdio.h>
 #include <string.h>
@@ -27,7 +34,7 @@ static const char AtcTypeExpression[] = "(A:ATC TYPE, string)";
 static const char AtcModelExpression[] = "(A:ATC MODEL, string)";
 
 static FILE* LogStream;           // open only during one write
-static long LengthAfterOpen;      // what a failed write cuts the log back to
+static __int64 LengthAfterOpen;   // what a failed write cuts the log back to
 static const char* TitleText;     // last results of the three expressions,
 static const char* AtcTypeText;   // owned by the host
 static const char* AtcModelText;
@@ -77,12 +84,13 @@ static const PathRule PathRules[] = {
 // them again as blank lines (time 0, no name).
 
 // Opens the log and notes its length; a log whose length cannot be told is
-// closed again, since a failed write to it could not be taken back.
+// closed again, since a failed write to it could not be taken back. Nothing
+// is buffered yet, so the descriptor's position may be moved under the
+// stream: it is left at the end, where appending writes anyway.
 static bool OpenLog(const char* mode) {
     LogStream = fopen(LogFileName, mode);
     if (!LogStream) return false;
-    if (fseek(LogStream, 0, SEEK_END) == 0) LengthAfterOpen = ftell(LogStream);
-    else LengthAfterOpen = -1;
+    LengthAfterOpen = _lseeki64(_fileno(LogStream), 0, SEEK_END);
     if (LengthAfterOpen >= 0) return true;
     CloseLogStream();
     return false;
@@ -90,11 +98,16 @@ static bool OpenLog(const char* mode) {
 
 // The stream is closed before the cut: its buffer would otherwise be written
 // behind the cut at the close. The log is reopened for the cut without
-// truncation and without append.
+// truncation and without append. Only a log that grew is cut: one that is
+// not longer has nothing of this write to take back, and setting its end
+// could only lengthen it or fail on the full disk.
 static void CutLogBack() {
     FILE* log = fopen(LogFileName, "r+b");
     if (!log) return;
-    _chsize(_fileno(log), LengthAfterOpen);
+    const int descriptor = _fileno(log);
+    if (_lseeki64(descriptor, 0, SEEK_END) > LengthAfterOpen &&
+        _lseeki64(descriptor, LengthAfterOpen, SEEK_SET) == LengthAfterOpen)
+        SetEndOfFile(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)));
     fclose(log);
 }
 

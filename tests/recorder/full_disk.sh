@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the full-disk test of the recorder on a small tmpfs mounted here for
+# Runs the full-disk tests of the recorder on a small tmpfs mounted here for
 # it, and unmounts it however the run ends. Where mounting is refused (not
 # root, or no right to mount in a container) the test runs without it and
 # reports itself skipped.
@@ -24,7 +24,7 @@ else
     echo "full disk: mounting a 256 KB tmpfs was refused; the test is skipped"
 fi
 # In the background, so that a signal ends the wait and the trap unmounts.
-wine "$test_program" --gtest_filter='FullDisk.*' &
+wine "$test_program" --gtest_filter='FullDisk.*:LargeLog.FullDisk*' &
 child=$!
 wait "$child"
 status=$?

@@ -7,7 +7,6 @@
 // reaches the log once, in order.
 #include <windows.h>
 
-#include <cstdlib>
 #include <deque>
 
 #include "key_event_names.h"
@@ -19,21 +18,6 @@ using namespace headless;
 namespace {
 
 const DWORD RoomLeft = 16 * 1024;
-
-// Fills the disk with one file, then gives back RoomLeft bytes of it.
-bool FillDisk(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    static char chunk[4096];
-    DWORD total = 0, written = 0;
-    while (WriteFile(file, chunk, sizeof chunk, &written, nullptr) && written == sizeof chunk) total += written;
-    total += written;
-    bool ok = total > RoomLeft && SetFilePointer(file, static_cast<LONG>(total - RoomLeft), nullptr, FILE_BEGIN) !=
-                                      INVALID_SET_FILE_POINTER &&
-              SetEndOfFile(file);
-    CloseHandle(file);
-    return ok;
-}
 
 // Where two log texts part, with a little of each from there: the logs run to
 // tens of kilobytes, too long to print whole.
@@ -48,17 +32,14 @@ std::string Parting(const std::string& want, const std::string& got) {
 class FullDisk : public RecorderTest {};
 
 TEST_F(FullDisk, FlushesAreWholeOrNothingAndNoRecordIsLost) {
-    const char* mounted = std::getenv("QUILLET_FULL_DISK");
-    if (!mounted || !*mounted) GTEST_SKIP() << "no small file system mounted (full_disk.sh does it as root)";
-    std::string windowsPath = std::string("Z:") + mounted;
-    for (char& c : windowsPath)
-        if (c == '/') c = '\\';
+    const std::string windowsPath = FullDiskFolder();
+    if (windowsPath.empty()) GTEST_SKIP() << "no small file system mounted (full_disk.sh does it as root)";
     Unload();
     ASSERT_TRUE(SetCurrentDirectoryA(windowsPath.c_str())) << windowsPath << " error " << GetLastError();
     folder = windowsPath;
     DeleteFileA(LogPath().c_str());
     const std::string filler = folder + "\\filler";
-    ASSERT_TRUE(FillDisk(filler)) << "error " << GetLastError();
+    ASSERT_TRUE(FillDisk(filler, RoomLeft)) << "error " << GetLastError();
     Load();
 
     ClickLamp();

@@ -3,6 +3,8 @@
 // hook installed and removed, and the element-list routines.
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "pe_image.h"
 #include "panel_services.h"
@@ -23,18 +25,47 @@ TEST_F(QuilletFile, ExportsOnlyImportTableAndLinkageByOrdinal) {
     ExpectOnlyGaugeModuleExports(image);
 }
 
-// Every routine of msvcrt is allowed, its own extensions included: the log
-// writer cuts a log back after a failed write with _chsize on the stream's
-// _fileno, which keeps all file access in the C runtime the host shares.
+// The module binds nothing but KERNEL32 and the C runtime the host shares,
+// and of them only these routines, each of which every msvcrt.dll and
+// KERNEL32.dll from Windows XP on exports. The log's length and its cut-back
+// take 64-bit positions from _lseeki64 and SetEndOfFile on _get_osfhandle:
+// msvcrt's 32-bit fseek, ftell and _chsize fail or wrap past 2 GiB, and its
+// 64-bit _chsize_s came only with later Windows. The rest is what the
+// toolchain's start-up and formatted output need.
 TEST_F(QuilletFile, ImportsOnlyKernel32AndTheCRuntime) {
-    ASSERT_FALSE(image.imports.empty());
-    bool runtime = false;
+    struct Library {
+        const char* dll;
+        std::vector<std::string> routines;  // sorted
+    };
+    const Library libraries[] = {
+        {"KERNEL32.dll",
+         {"DeleteCriticalSection", "EnterCriticalSection", "FreeLibrary", "GetLastError", "GetModuleHandleA",
+          "GetModuleHandleW", "GetProcAddress", "InitializeCriticalSection", "IsDBCSLeadByteEx",
+          "LeaveCriticalSection", "LoadLibraryA", "MultiByteToWideChar", "SetEndOfFile", "Sleep", "TlsGetValue",
+          "VirtualProtect", "VirtualQuery", "WideCharToMultiByte"}},
+        {"msvcrt.dll",
+         {"__mb_cur_max", "_amsg_exit", "_errno", "_fileno", "_get_osfhandle", "_initterm", "_iob", "_lock",
+          "_lseeki64", "_unlock", "abort", "atoi", "calloc", "fclose", "ferror", "fopen", "fputc", "free",
+          "fwrite", "localeconv", "malloc", "memcpy", "memset", "realloc", "setlocale", "strchr", "strerror",
+          "strlen", "strncmp", "vfprintf", "wcslen"}},
+    };
+    std::map<std::string, std::vector<std::string>> imported;
     for (const PeImport& import : image.imports) {
-        bool allowed = _stricmp(import.dll.c_str(), "KERNEL32.dll") == 0 || _stricmp(import.dll.c_str(), "msvcrt.dll") == 0;
-        EXPECT_TRUE(allowed) << import.dll << " " << import.name;
-        runtime |= _stricmp(import.dll.c_str(), "msvcrt.dll") == 0 && import.name == "fopen";
+        std::string dll = import.dll;
+        for (const Library& library : libraries)
+            if (_stricmp(library.dll, dll.c_str()) == 0) dll = library.dll;
+        imported[dll].push_back(import.name.empty() ? "#" + std::to_string(import.ordinal) : import.name);
     }
-    EXPECT_TRUE(runtime) << "the log is written through msvcrt's streams";
+    for (auto& entry : imported) {
+        SCOPED_TRACE(entry.first);
+        const Library* library = nullptr;
+        for (const Library& candidate : libraries)
+            if (entry.first == candidate.dll) library = &candidate;
+        ASSERT_NE(nullptr, library) << "a library the module may not bind";
+        std::sort(entry.second.begin(), entry.second.end());
+        EXPECT_EQ(library->routines, entry.second);
+    }
+    for (const Library& library : libraries) EXPECT_EQ(1u, imported.count(library.dll)) << library.dll;
 }
 
 TEST_F(QuilletFile, CarriesAVersionBlock) {

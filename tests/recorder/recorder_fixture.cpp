@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 const char* const RecorderFile = "Quillet.gau";
 const char* const LogName = "Key_Events_Sent.log";
@@ -60,4 +61,30 @@ std::string RecordLine(double timeStamp, const std::string& name, int32_t value)
     char line[200];
     std::snprintf(line, sizeof line, "%7.0f  %s  %d \r\n", timeStamp, name.c_str(), value);
     return line;
+}
+
+std::string FullDiskFolder() {
+    const char* mounted = std::getenv("QUILLET_FULL_DISK");
+    if (!mounted || !*mounted) return {};
+    std::string windowsPath = std::string("Z:") + mounted;
+    for (char& c : windowsPath)
+        if (c == '/') c = '\\';
+    return windowsPath;
+}
+
+bool FillDisk(const std::string& path, unsigned long roomLeft) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    static char chunk[4096];
+    DWORD total = 0, written = 0;
+    while (WriteFile(file, chunk, sizeof chunk, &written, nullptr) && written == sizeof chunk) total += written;
+    total += written;
+    // With no room to give back the length stays: setting it again would
+    // fail, as Wine reports a full disk even for an unchanged end.
+    bool ok = total > roomLeft &&
+              (roomLeft == 0 || (SetFilePointer(file, static_cast<LONG>(total - roomLeft), nullptr, FILE_BEGIN) !=
+                                     INVALID_SET_FILE_POINTER &&
+                                 SetEndOfFile(file)));
+    CloseHandle(file);
+    return ok;
 }

@@ -51,3 +51,9 @@ protected:
 
 // The record line of one event as the log holds it.
 std::string RecordLine(double timeStamp, const std::string& name, int32_t value);
+
+// The small file system that full_disk.sh mounts, as a Windows path; empty
+// when none is mounted.
+std::string FullDiskFolder();
+// Fills the disk with one file at path, then gives back roomLeft bytes of it.
+bool FillDisk(const std::string& path, unsigned long roomLeft);
