@@ -16,39 +16,23 @@ std::string ProgramFolder() {
 }
 
 bool LoadGaugeModule(const std::string& file, bool patchSystems, LoadedModule* module) {
-    *module = LoadedModule();
-    module->handle = LoadLibraryA((ProgramFolder() + file).c_str());
-    if (!module->handle) {
-        std::fprintf(stderr, "bench: cannot load %s (error %lu)\n", file.c_str(), GetLastError());
-        return false;
-    }
-    module->importTable =
-        reinterpret_cast<ImportTableRecord*>(GetProcAddress(module->handle, reinterpret_cast<LPCSTR>(1)));
-    module->linkage = reinterpret_cast<uint32_t*>(GetProcAddress(module->handle, reinterpret_cast<LPCSTR>(2)));
-    if (!module->importTable || !module->linkage) {
-        std::fprintf(stderr, "bench: %s lacks ordinal 1 or 2\n", file.c_str());
-        return false;
-    }
-    if (patchSystems && !(PatchSimConnect(module->handle) && PatchDirectSound(module->handle))) {
-        std::fprintf(stderr, "bench: cannot rewrite the imports of %s\n", file.c_str());
-        return false;
-    }
-    module->importTable->services.table = ServiceTable();
-    reinterpret_cast<ModuleRoutine>(module->linkage[1])();
-    return true;
+    headless::LoadOptions options;
+    options.services = ServiceTable();
+    if (patchSystems)
+        options.beforeInit = [](HMODULE library, std::string* why) {
+            if (PatchSimConnect(library) && PatchDirectSound(library)) return true;
+            *why = "cannot rewrite its SimConnect and DirectSound imports";
+            return false;
+        };
+    if (headless::LoadModule(ProgramFolder() + file, options, module)) return true;
+    std::fprintf(stderr, "bench: cannot load %s: %s\n", file.c_str(), module->error.c_str());
+    return false;
 }
 
-void UnloadGaugeModule(LoadedModule* module) {
-    if (!module->handle) return;
-    reinterpret_cast<ModuleRoutine>(module->linkage[2])();
-    FreeLibrary(module->handle);
-    *module = LoadedModule();
-}
+void UnloadGaugeModule(LoadedModule* module) { headless::UnloadModule(module); }
 
 GaugeRecord* GaugeNamed(const LoadedModule& module, const char* name) {
-    GaugeRecord** list = reinterpret_cast<GaugeRecord**>(module.linkage + 6);
-    for (size_t i = 0; list[i]; ++i)
-        if (std::string(list[i]->name) == name) return list[i];
+    if (GaugeRecord* gauge = headless::FindGauge(module, name)) return gauge;
     std::fprintf(stderr, "bench: no gauge %s\n", name);
     std::abort();
 }

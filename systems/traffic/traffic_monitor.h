@@ -3,7 +3,7 @@
 #pragma once
 
 #include "../systems_module.h"
-#include "traffic_service.h"
+#include "traffic_info.h"
 
 // One aircraft's position as read from the traffic service.
 struct AircraftFix {

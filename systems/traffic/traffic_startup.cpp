@@ -4,7 +4,7 @@
 #include "panel_variables.h"
 #include "traffic_monitor.h"
 
-static const char* const TrafficServiceName = "ITrafficInfo";
+static const char* const TrafficServiceName = TRAFFIC_SERVICE_NAME;
 static const uint32_t ShortestUpdatePeriod = TRAFFIC_SHORTEST_UPDATE_PERIOD;
 
 struct UnitsLookup {

@@ -20,6 +20,7 @@
 
 #include "aircraft.h"
 #include "child_batches.h"
+#include "end_of_life.h"
 #include "cockpit_sound_files.h"
 #include "fake_dsound_access.h"
 #include "fake_simconnect_access.h"
@@ -29,6 +30,7 @@
 #include "wave_builder.h"
 
 using namespace headless;
+using namespace fakes;
 
 namespace {
 
@@ -105,7 +107,9 @@ struct Sequence {
     }
 
     int32_t AnyMessage() {
-        const int32_t common[] = {6, 6, 6, 10, 10, 12, 15, 0, 1, 2, 3, 4, 5, 7, 8, 9, 11, 13, 14};
+        const int32_t common[] = {ServicePreUpdate, ServicePreUpdate, ServicePreUpdate, ServicePostUpdate,
+                                  ServicePostUpdate, ServiceDestroy, ServiceDisconnect, 0, 1, 2, 3, 4, 5, 7, 8, 9,
+                                  11, 13, 14};
         return Pick(5) ? common[Pick(sizeof common / sizeof common[0])] : static_cast<int32_t>(random());
     }
 
@@ -122,7 +126,7 @@ struct Sequence {
         if (Pick(8)) SetMatchingAircraft();
         // The files go missing now and then; the loads then fail.
         for (int file = 0; file < 15; ++file) {
-            std::string path = folder + "\\" + SoundFiles[file];
+            std::string path = folder + "\\" + SoundFiles()[file];
             if (Pick(10))
                 WriteFileBytes(path, wave::PcmFile(wave::Samples(400 + 80 * file, static_cast<uint8_t>(file))));
             else
@@ -157,13 +161,13 @@ struct Sequence {
         SetTrafficObjects(objects);
     }
 
-    // True when "Main" got message 12.
+    // True when "Main" got the destroy message.
     bool RandomStep() {
         switch (Pick(14)) {
         case 0: case 1: case 2: {
             int32_t message = AnyMessage();
             SendServiceMessage(main, message, random());
-            return message == 12;
+            return message == ServiceDestroy;
         }
         case 3: case 4:
             if (Pick(2)) SetNamedVar("ATC traffic update", 1e6);  // a scan is due
@@ -258,11 +262,9 @@ struct Sequence {
 
     void CheckShutDown() {
         ++report->figures["shut_downs"];
-        if (DSoundLiveBuffers() != 0) Leak(std::to_string(DSoundLiveBuffers()) + " buffers alive after message 12");
-        if (DSoundDeviceReferences() != 0)
-            Leak("the device at " + std::to_string(DSoundDeviceReferences()) + " references after message 12");
-        if (OpenSimConnectConnections() != 0)
-            Leak(std::to_string(OpenSimConnectConnections()) + " connections open after message 12");
+        EndOfLife end = CheckEndOfLife();
+        for (const std::string& leak : end.leaks) Leak(leak + " after message 12");
+        for (const std::string& fault : end.faults) Fault(fault + " after message 12");
     }
 
     void Leak(const std::string& what) {
@@ -279,7 +281,7 @@ struct Sequence {
             if (shutDown) CheckShutDown();
             ++report->figures["steps"];
         }
-        SendServiceMessage(main, 12);
+        SendServiceMessage(main, ServiceDestroy);
         CheckCalls();
         CheckShutDown();
         // How far the sequence reached into the module, so that a run that

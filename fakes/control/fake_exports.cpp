@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace headless {
+namespace fakes {
 
 FARPROC FakeExport(const char* dll, const char* name) {
     HMODULE fake = GetModuleHandleA(dll);
@@ -20,4 +20,4 @@ bool FakeLoaded(const char* dll, const char* probe) {
     return fake && GetProcAddress(fake, probe);
 }
 
-}  // namespace headless
+}  // namespace fakes

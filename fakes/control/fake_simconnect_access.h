@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "../fakes/simconnect/fake_simconnect.h"
+#include "fake_simconnect.h"
 
-namespace headless {
+namespace fakes {
 
 bool SimConnectFakeLoaded();
 std::string SimConnectFakePath();  // where the loaded fake came from
@@ -27,4 +27,4 @@ bool DeliverSimConnectRecord(DWORD recordId);
 bool DeliverSimConnectBytes(const void* record, DWORD size);
 int OpenSimConnectConnections();
 
-}  // namespace headless
+}  // namespace fakes

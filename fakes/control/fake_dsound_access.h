@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "../fakes/dsound/fake_dsound.h"
+#include "fake_dsound.h"
 
-namespace headless {
+namespace fakes {
 
 bool DSoundFakeLoaded();
 std::vector<FakeDSoundCall> DSoundCalls();
@@ -29,4 +29,4 @@ std::string DSoundBufferBytes(int number);
 // Lets every playing buffer play on for this many milliseconds.
 void AdvanceDSound(DWORD milliseconds);
 
-}  // namespace headless
+}  // namespace fakes

@@ -2,11 +2,21 @@
 
 #include <cstdio>
 
-#include "buffer_rules.h"
+BufferCheck CheckBufferDescription(DWORD bytes, const WAVEFORMATEX* format) {
+    if (bytes < DSBSIZE_MIN || bytes > DSBSIZE_MAX) return {DSERR_INVALIDPARAM, BufferSizeOutOfRange};
+    if (!format) return {DSERR_INVALIDPARAM, BufferNoFormat};
+    if (format->nChannels == 0) return {DSERR_INVALIDPARAM, BufferNoChannels};
+    if (format->nSamplesPerSec == 0) return {DSERR_INVALIDPARAM, BufferNoRate};
+    if (format->nBlockAlign == 0) return {DSERR_INVALIDPARAM, BufferNoBlockAlign};
+    if (format->nAvgBytesPerSec == 0) return {DSERR_INVALIDPARAM, BufferNoAverageRate};
+    if (format->wBitsPerSample == 0 || format->wBitsPerSample % 8 != 0 || format->wBitsPerSample > 32)
+        return {DSERR_INVALIDPARAM, BufferSampleWidth};
+    if (format->wFormatTag != WAVE_FORMAT_PCM && format->wFormatTag != WAVE_FORMAT_IEEE_FLOAT)
+        return {E_NOTIMPL, BufferNotPlayable};
+    return {DS_OK, BufferTaken};
+}
 
-namespace {
-
-BufferCheck Check(const WaveFormat& format, DWORD bytes) {
+WAVEFORMATEX FormatRecord(const WaveFormat& format) {
     WAVEFORMATEX record = {};
     record.wFormatTag = format.tag;
     record.nChannels = format.channels;
@@ -14,10 +24,25 @@ BufferCheck Check(const WaveFormat& format, DWORD bytes) {
     record.nAvgBytesPerSec = format.averageBytesPerSecond;
     record.nBlockAlign = format.blockAlign;
     record.wBitsPerSample = format.bitsPerSample;
-    return CheckBufferDescription(bytes, &record);
+    record.cbSize = 0;
+    return record;
 }
 
-}  // namespace
+WaveFormat FormatFields(const WAVEFORMATEX& record) {
+    WaveFormat format;
+    format.tag = record.wFormatTag;
+    format.channels = record.nChannels;
+    format.samplesPerSecond = record.nSamplesPerSec;
+    format.averageBytesPerSecond = record.nAvgBytesPerSec;
+    format.blockAlign = record.nBlockAlign;
+    format.bitsPerSample = record.wBitsPerSample;
+    return format;
+}
+
+static BufferCheck Check(const WaveFormat& format, DWORD bytes) {
+    WAVEFORMATEX record = FormatRecord(format);
+    return CheckBufferDescription(bytes, &record);
+}
 
 std::string DeviceRefusal(const WaveFormat& format, DWORD bytes) {
     char text[160] = "";

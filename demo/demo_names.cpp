@@ -12,7 +12,7 @@ std::string SoundBufferName(int buffer) {
 }
 
 std::string DefinitionName(unsigned long definitionId) {
-    for (const FakeSimConnectCall& call : headless::SimConnectCalls("SimConnect_AddToDataDefinition"))
+    for (const FakeSimConnectCall& call : fakes::SimConnectCalls("SimConnect_AddToDataDefinition"))
         if (call.definitionId == definitionId) return std::string("\"") + call.text + "\"";
     return "definition " + std::to_string(definitionId);
 }

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-namespace headless {
+namespace fakes {
 
 // The named export of the loaded `dll`; stops the process when the fake is
 // not loaded or lacks it, since every later check would be meaningless.
@@ -11,4 +11,4 @@ FARPROC FakeExport(const char* dll, const char* name);
 // Whether `dll` is loaded and is our fake (it exports `probe`).
 bool FakeLoaded(const char* dll, const char* probe);
 
-}  // namespace headless
+}  // namespace fakes

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace headless {
+namespace fakes {
 
 static FARPROC Resolve(const char* name) { return FakeExport("dsound.dll", name); }
 
@@ -77,4 +77,4 @@ std::string DSoundBufferBytes(int number) {
 
 void AdvanceDSound(DWORD milliseconds) { Get<FakeDSoundAdvanceProc>("FakeDSound_Advance")(milliseconds); }
 
-}  // namespace headless
+}  // namespace fakes

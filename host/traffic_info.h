@@ -7,6 +7,10 @@
 
 #include "gauge_interface.h"
 
+// The name under which the host registers the service, and of the interface
+// the service hands out.
+#define TRAFFIC_SERVICE_NAME "ITrafficInfo"
+
 struct TrafficServiceObject;
 struct TrafficInfoInterface;
 

@@ -45,7 +45,7 @@ void WriteWave(const std::string& path, unsigned milliseconds) {
 }
 
 void ShowSoundCallsSince(size_t first) {
-    std::vector<FakeDSoundCall> calls = headless::DSoundCalls();
+    std::vector<FakeDSoundCall> calls = fakes::DSoundCalls();
     for (size_t i = first; i < calls.size(); ++i) {
         const FakeDSoundCall& c = calls[i];
         std::string what = c.method;
@@ -65,6 +65,7 @@ void ShowVariable(const char* name) { std::printf("  \"%s\" = %g\n", name, headl
 
 bool DemoAircraftLife(const std::string& moduleFolder) {
     using namespace headless;
+    using namespace fakes;
     ResetHost();
     CreateDirectoryA("Sound", nullptr);
     CreateDirectoryA("Sound\\Q7T2_Sound", nullptr);

@@ -38,7 +38,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 void Show(int buffer, const char* what) {
-    FakeDSoundBufferState state = headless::DSoundBuffer(buffer);
+    FakeDSoundBufferState state = fakes::DSoundBuffer(buffer);
     std::printf("  %-34s %s: %s%s, position %lu, volume %ld\n", what, SoundBufferName(buffer).c_str(),
                 state.playing ? "playing" : "silent", state.playing && state.looping ? " (looping)" : "",
                 static_cast<unsigned long>(state.position), static_cast<long>(state.volume));
@@ -48,6 +48,7 @@ void Show(int buffer, const char* what) {
 
 bool DemoCockpitSound(const std::string& moduleFolder) {
     using namespace headless;
+    using namespace fakes;
     CreateDirectoryA("Sound", nullptr);
     CreateDirectoryA("Sound\\Q7T2_Sound", nullptr);
     const std::string tone = ToneFile();
@@ -60,25 +61,25 @@ bool DemoCockpitSound(const std::string& moduleFolder) {
     GaugeRecord* main = CreateGauge(module, "Main");
 
     ScriptWrites("Sound lever", 1);
-    SendServiceMessage(main, 6);
+    SendServiceMessage(main, ServicePreUpdate);
     std::printf("start-up: %d sound buffers loaded\n", DSoundLiveBuffers());
     Show(10, "first update:");
     AdvanceDSound(300);
-    SendServiceMessage(main, 6);
+    SendServiceMessage(main, ServicePreUpdate);
     Show(10, "300 ms later:");
     std::printf("  \"Sound lever\" now reads %g\n", NamedVar("Sound lever"));
 
     ScriptWrites("Sound wind", 2002);
-    SendServiceMessage(main, 6);
+    SendServiceMessage(main, ServicePreUpdate);
     Show(16, "next update:");
     AdvanceDSound(1100);
-    SendServiceMessage(main, 6);
+    SendServiceMessage(main, ServicePreUpdate);
     Show(16, "1100 ms later:");
     ScriptWrites("Sound wind", 0);
-    SendServiceMessage(main, 6);
+    SendServiceMessage(main, ServicePreUpdate);
     Show(16, "next update:");
 
-    SendServiceMessage(main, 12);
+    SendServiceMessage(main, ServiceDestroy);
     std::printf("shut-down: %d buffers and %d device references left\n", DSoundLiveBuffers(),
                 DSoundDeviceReferences());
     bool clean = DSoundLiveBuffers() == 0 && DSoundDeviceReferences() == 0 && NamedVar("Sound lever") == 0;

@@ -9,7 +9,7 @@
 #include "headless_host.h"
 
 static void ShowPushesSince(size_t first) {
-    std::vector<FakeSimConnectCall> calls = headless::SimConnectCalls();
+    std::vector<FakeSimConnectCall> calls = fakes::SimConnectCalls();
     for (size_t i = first; i < calls.size(); ++i)
         if (std::string(calls[i].function) == "SimConnect_SetDataOnSimObject")
             std::printf("  SimConnect_SetDataOnSimObject: %s, object %lu, %lu bytes, value %g\n",
@@ -20,6 +20,7 @@ static void ShowPushesSince(size_t first) {
 
 bool DemoBridge(const std::string& moduleFolder) {
     using namespace headless;
+    using namespace fakes;
     ResetHost();
     Module module;
     if (!LoadDemoModule(moduleFolder, "Varnek_Q7T2.dll", SystemsModuleEntries, &module)) return false;

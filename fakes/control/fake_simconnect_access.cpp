@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace headless {
+namespace fakes {
 
 template <typename Proc>
 static Proc Get(const char* name) {
@@ -58,4 +58,4 @@ int OpenSimConnectConnections() {
     return Get<FakeSimConnectOpenConnectionsProc>("FakeSimConnect_OpenConnections")();
 }
 
-}  // namespace headless
+}  // namespace fakes
