@@ -1,7 +1,8 @@
 // Robustness of the recorder: a long run of events with update passes, and
 // the host calling the module in hostile orders. Each case runs in a child
-// process of this program, so that a crash or a hang is counted instead of
-// ending the run; the parent prints the figures and fails on any fault.
+// process of this program (child_batches), so that a crash or a hang is
+// counted instead of ending the run; the parent prints the figures and fails
+// on any fault.
 //
 // ROBUSTNESS_SCALE (a whole number, 1 when unset) multiplies the length of
 // the long runs: 1,000,000 events, and 200,000 with failing writes, at 1.
@@ -11,13 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "child_batches.h"
 #include "headless_host.h"
-#include "host_state.h"
-#include "import_patch.h"
+#include "import_faults.h"
 #include "key_event_names.h"
 #include "panel_services.h"
 #include "test_paths.h"
@@ -27,96 +28,10 @@ using namespace headless;
 
 namespace {
 
-int Scale() {
-    const char* text = std::getenv("ROBUSTNESS_SCALE");
-    int scale = text ? std::atoi(text) : 1;
-    return scale > 0 ? scale : 1;
-}
+int Scale() { return RobustnessScale(); }
 
-// ---- the module's heap blocks and streams, followed through its imports ------
-
-std::set<void*> LiveBlocks;
-int OpenStreams;
-void* RealCalloc;
-void* RealMalloc;
-void* RealRealloc;
-void* RealFree;
-void* RealFopen;
-void* RealFclose;
-
-void* __cdecl TrackedCalloc(size_t count, size_t size) {
-    void* block = reinterpret_cast<void*(__cdecl*)(size_t, size_t)>(RealCalloc)(count, size);
-    if (block) LiveBlocks.insert(block);
-    return block;
-}
-void* __cdecl TrackedMalloc(size_t size) {
-    void* block = reinterpret_cast<void*(__cdecl*)(size_t)>(RealMalloc)(size);
-    if (block) LiveBlocks.insert(block);
-    return block;
-}
-void* __cdecl TrackedRealloc(void* old, size_t size) {
-    void* block = reinterpret_cast<void*(__cdecl*)(void*, size_t)>(RealRealloc)(old, size);
-    if (block) {
-        LiveBlocks.erase(old);
-        LiveBlocks.insert(block);
-    }
-    return block;
-}
-void __cdecl TrackedFree(void* block) {
-    LiveBlocks.erase(block);
-    reinterpret_cast<void(__cdecl*)(void*)>(RealFree)(block);
-}
-FILE* __cdecl TrackedFopen(const char* name, const char* mode) {
-    FILE* stream = reinterpret_cast<FILE*(__cdecl*)(const char*, const char*)>(RealFopen)(name, mode);
-    if (stream) ++OpenStreams;
-    return stream;
-}
-int __cdecl TrackedFclose(FILE* stream) {
-    if (stream) --OpenStreams;
-    return reinterpret_cast<int(__cdecl*)(FILE*)>(RealFclose)(stream);
-}
-
-// Writes that fail part way, as on a full disk: armed for one write-out, they
-// let WriteBudget bytes through and then fail, marking the stream.
-bool WriteFaultArmed;
-bool WriteFaultHit;  // the armed fault was reached
-long WriteBudget;
-void* RealFputc;
-void* RealFwrite;
-
-int __cdecl FailingFputc(int c, FILE* stream) {
-    if (WriteFaultArmed && WriteBudget-- <= 0) {
-        WriteFaultHit = true;
-        stream->_flag |= _IOERR;
-        return EOF;
-    }
-    return reinterpret_cast<int(__cdecl*)(int, FILE*)>(RealFputc)(c, stream);
-}
-size_t __cdecl FailingFwrite(const void* bytes, size_t size, size_t count, FILE* stream) {
-    auto real = reinterpret_cast<size_t(__cdecl*)(const void*, size_t, size_t, FILE*)>(RealFwrite);
-    if (!WriteFaultArmed || size == 0) return real(bytes, size, count, stream);
-    long wanted = static_cast<long>(size * count);
-    if (wanted <= WriteBudget) {
-        WriteBudget -= wanted;
-        return real(bytes, size, count, stream);
-    }
-    size_t written = WriteBudget > 0 ? real(bytes, 1, static_cast<size_t>(WriteBudget), stream) : 0;
-    WriteBudget = 0;
-    WriteFaultHit = true;
-    stream->_flag |= _IOERR;
-    return written / size;
-}
-
-void Track(HMODULE library) {
-    RealFputc = PatchImport(library, "msvcrt.dll", "fputc", reinterpret_cast<void*>(&FailingFputc));
-    RealFwrite = PatchImport(library, "msvcrt.dll", "fwrite", reinterpret_cast<void*>(&FailingFwrite));
-    RealCalloc = PatchImport(library, "msvcrt.dll", "calloc", reinterpret_cast<void*>(&TrackedCalloc));
-    RealMalloc = PatchImport(library, "msvcrt.dll", "malloc", reinterpret_cast<void*>(&TrackedMalloc));
-    RealRealloc = PatchImport(library, "msvcrt.dll", "realloc", reinterpret_cast<void*>(&TrackedRealloc));
-    RealFree = PatchImport(library, "msvcrt.dll", "free", reinterpret_cast<void*>(&TrackedFree));
-    RealFopen = PatchImport(library, "msvcrt.dll", "fopen", reinterpret_cast<void*>(&TrackedFopen));
-    RealFclose = PatchImport(library, "msvcrt.dll", "fclose", reinterpret_cast<void*>(&TrackedFclose));
-}
+// The module's heap blocks and streams are followed, and its writes made to
+// fail part way, by the fault layer over its C runtime imports.
 
 // ---- one case, in the child ----------------------------------------------------
 
@@ -133,38 +48,37 @@ struct Figures {
 // A driver of the module as the host drives it, which knows from the loading
 // rules which records the module holds.
 struct Drive {
-    HMODULE library = nullptr;
-    ImportTableRecord* importTable = nullptr;
-    uint32_t* linkage = nullptr;
+    Module module;
     GaugeRecord* gauge = nullptr;
-    std::vector<void*> services;
     bool hooked = false;            // the module's hook is installed
     bool logging = false;
     std::vector<std::string> held;  // record lines held by the module
     std::vector<std::string> taken; // every record line taken, in order
     double clock = 0;
 
+    // Loaded as the host loads it, but init is left to the case.
     bool Open() {
-        library = LoadLibraryA(BuiltFile("Quillet.gau").c_str());
-        if (!library) return false;
-        Track(library);
-        importTable = reinterpret_cast<ImportTableRecord*>(GetProcAddress(library, reinterpret_cast<LPCSTR>(1)));
-        linkage = reinterpret_cast<uint32_t*>(GetProcAddress(library, reinterpret_cast<LPCSTR>(2)));
-        services = BuildServiceTable(RecorderModuleEntries);
-        importTable->services.table = services.data();
-        gauge = reinterpret_cast<GaugeRecord*>(linkage[6]);
-        return true;
+        LoadOptions options;
+        options.allowedEntries = RecorderModuleEntries;
+        options.init = false;
+        options.beforeInit = [](HMODULE library, std::string*) {
+            import_faults::Reset();
+            return import_faults::WatchRuntime(library) > 0;
+        };
+        if (!LoadModule(BuiltFile("Quillet.gau"), options, &module)) return false;
+        gauge = FindGauge(module, "keyquill");
+        return gauge != nullptr;
     }
     void Init() {
-        reinterpret_cast<ModuleRoutine>(linkage[1])();
+        InitModule(module);
         hooked = true;
     }
     void Deinit() {
-        reinterpret_cast<ModuleRoutine>(linkage[2])();
+        DeinitModule(module);
         hooked = false;
         held.clear();  // the buffer is gone
     }
-    void Close() { FreeLibrary(library); }
+    void Close() { ReleaseModule(&module); }
 
     void Event(uint32_t id, int32_t value) {
         clock += 1;
@@ -194,12 +108,12 @@ struct Drive {
     // An update pass whose write-out fails after some bytes, if it writes
     // that many: then nothing held is given up.
     void FailingUpdate(long budget) {
-        WriteFaultArmed = true;
-        WriteFaultHit = false;
-        WriteBudget = budget;
+        import_faults::ClearFaults();
+        import_faults::LimitBytes(budget);
         SendServiceMessage(gauge, ServicePreUpdate);
-        WriteFaultArmed = false;
-        if (!WriteFaultHit && held.size() >= 400) held.clear();
+        bool hit = import_faults::Strikes() > 0;
+        import_faults::ClearFaults();
+        if (!hit && held.size() >= 400) held.clear();
     }
     void Disconnect() {
         SendServiceMessage(gauge, ServiceDisconnect);
@@ -246,7 +160,7 @@ void CountRecords(const Drive& drive, const std::string& log, Figures* figures) 
 }
 
 void CountLeaks(Figures* figures) {
-    figures->leaks = static_cast<long>(LiveBlocks.size()) + OpenStreams + static_cast<long>(KeyEventHookCount());
+    figures->leaks = import_faults::LiveBlocks() + import_faults::OpenStreams() + static_cast<long>(KeyEventHookCount());
 }
 
 void SetTexts() {
@@ -361,28 +275,31 @@ const Case Cases[] = {
     {"init twice", InitTwice},
 };
 
-// Runs one case in this process and writes its figures to the result file.
-int RunCase(const std::string& name, const std::string& folder, const std::string& resultPath) {
-    const Case* found = nullptr;
-    for (const Case& c : Cases)
-        if (name == c.name) found = &c;
-    if (!found || !SetCurrentDirectoryA(folder.c_str())) return 2;
+// Runs one case in this process, in the folder of its report, and writes
+// its figures there.
+int RunCase(int index, const std::string& reportPath) {
+    if (index < 0 || static_cast<size_t>(index) >= sizeof Cases / sizeof Cases[0]) return 2;
+    const Case& found = Cases[index];
+    const std::string folder = reportPath.substr(0, reportPath.find_last_of('\\'));
+    if (!SetCurrentDirectoryA(folder.c_str())) return 2;
+    SetChildCase(found.name);
     ResetHost();
     SetTexts();
     Drive drive;
     Figures figures;
     if (!drive.Open()) return 3;
-    found->run(drive, &figures);
+    found.run(drive, &figures);
     if (drive.hooked) drive.Deinit();
     CountLeaks(&figures);
     drive.Close();
     CountRecords(drive, ReadFileBytes(folder + "\\" + LogName), &figures);
-    FILE* result = std::fopen(resultPath.c_str(), "w");
-    if (!result) return 4;
-    std::fprintf(result, "%ld %ld %ld %ld %ld\n", figures.taken, figures.lost, figures.extra, figures.leaks,
-                 figures.wrong);
-    std::fclose(result);
-    return 0;
+    BatchReport report;
+    report.figures["taken"] = figures.taken;
+    report.figures["lost"] = figures.lost;
+    report.figures["extra"] = figures.extra;
+    report.figures["leaks"] = figures.leaks;
+    report.figures["wrong"] = figures.wrong;
+    return WriteBatchReport(reportPath, report) ? 0 : 4;
 }
 
 // ---- the parent: one child per case ---------------------------------------------
@@ -392,50 +309,26 @@ struct Outcome {
     Figures figures;
 };
 
-Outcome RunChild(const Case& c) {
-    Outcome outcome;
-    std::string tag = c.name;
-    for (char& ch : tag)
-        if (ch == ' ') ch = '_';
-    const std::string folder = MakeScratchFolder("robust_" + tag);
-    const std::string resultPath = folder + "\\figures.txt";
-    char program[MAX_PATH];
-    GetModuleFileNameA(nullptr, program, MAX_PATH);
-    std::string command = std::string("\"") + program + "\" --case \"" + c.name + "\" \"" + folder + "\" \"" +
-                          resultPath + "\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    if (!CreateProcessA(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        outcome.crashed = true;
-        return outcome;
-    }
+Outcome RunChild(int index) {
     // A watchdog, not a measure: far beyond what a case takes on a loaded machine.
-    const DWORD limit = 600000u * static_cast<DWORD>(Scale());
-    if (WaitForSingleObject(process.hProcess, limit) == WAIT_TIMEOUT) {
-        TerminateProcess(process.hProcess, 99);
-        WaitForSingleObject(process.hProcess, INFINITE);
-        outcome.hung = true;
-    }
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    FILE* result = std::fopen(resultPath.c_str(), "r");
-    Figures& f = outcome.figures;
-    if (!result || std::fscanf(result, "%ld %ld %ld %ld %ld", &f.taken, &f.lost, &f.extra, &f.leaks, &f.wrong) != 5)
-        outcome.crashed = !outcome.hung;
-    if (result) std::fclose(result);
-    if (code != 0 && !outcome.hung) outcome.crashed = true;
+    BatchOutcome batch = RunChildBatch("recorder", index, 600000u * static_cast<DWORD>(Scale()));
+    Outcome outcome;
+    outcome.crashed = batch.crashed;
+    outcome.hung = batch.hung;
+    std::map<std::string, long long>& figures = batch.report.figures;
+    outcome.figures.taken = static_cast<long>(figures["taken"]);
+    outcome.figures.lost = static_cast<long>(figures["lost"]);
+    outcome.figures.extra = static_cast<long>(figures["extra"]);
+    outcome.figures.leaks = static_cast<long>(figures["leaks"]);
+    outcome.figures.wrong = static_cast<long>(figures["wrong"]);
     return outcome;
 }
 
 TEST(RecorderRobustness, LongRunAndHostileOrders) {
     long crashes = 0, hangs = 0, leaks = 0, lost = 0, extra = 0, wrong = 0;
-    for (const Case& c : Cases) {
-        Outcome o = RunChild(c);
+    for (size_t index = 0; index < sizeof Cases / sizeof Cases[0]; ++index) {
+        const Case& c = Cases[index];
+        Outcome o = RunChild(static_cast<int>(index));
         std::printf("recorder robustness: %-20s %s records taken %ld, lost %ld, extra %ld, leaks %ld, failed checks %ld\n",
                     c.name, o.crashed ? "CRASHED" : o.hung ? "HUNG" : "ran", o.figures.taken, o.figures.lost,
                     o.figures.extra, o.figures.leaks, o.figures.wrong);
@@ -461,7 +354,10 @@ TEST(RecorderRobustness, LongRunAndHostileOrders) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--case") == 0) return RunCase(argv[2], argv[3], argv[4]);
+    std::string suite, reportPath;
+    int batch = 0;
+    if (ChildBatchArguments(argc, argv, &suite, &batch, &reportPath))
+        return suite == "recorder" ? RunCase(batch, reportPath) : 2;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
