@@ -25,6 +25,7 @@
 #include "fake_dsound_access.h"
 #include "fake_simconnect_access.h"
 #include "headless_host.h"
+#include "panel_variables.h"
 #include "test_paths.h"
 #include "traffic_service.h"
 #include "wave_builder.h"
@@ -50,17 +51,20 @@ const char* const SimConnectFunctions[] = {"SimConnect_Open", "SimConnect_Close"
                                            "SimConnect_SubscribeToSystemEvent", "SimConnect_CallDispatch",
                                            "SimConnect_SetDataOnSimObject"};
 const HRESULT SimConnectFailures[] = {E_FAIL, E_INVALIDARG, static_cast<HRESULT>(0x80004005), 1};
-const char* const TrafficVars[] = {"ATC traffic update", "ATC traffic update", "ATC traffic state",
-                                   "ATC traffic count"};
-// The bridged variables the panel scripts write: masked rows, then the rows
-// pushed on every frame.
+// The bridged variables the panel scripts write: the masked rows with three
+// of the thirteen payload stations (the first, the seventh, the last), then
+// the rows pushed on every frame.
+#define ROW_NAME(name, units, bit, definition) name,
+const char* const MaskedRowNames[] = {MASKED_BRIDGE_ROWS(ROW_NAME)};
+const char* const FrameRowNames[] = {FRAME_BRIDGE_ROWS(ROW_NAME)};
+#undef ROW_NAME
 const char* const BridgedVars[] = {
-    "ELECTRICAL BATTERY VOLTAGE",     "FUEL TANK LEFT MAIN QUANTITY",   "FUEL TANK RIGHT MAIN QUANTITY",
-    "FUEL TANK LEFT AUX QUANTITY",    "FUEL TANK RIGHT AUX QUANTITY",   "FUEL TANK LEFT TIP QUANTITY",
-    "FUEL TANK RIGHT TIP QUANTITY",   "ENG ON FIRE:1",                  "ENG ON FIRE:2",
-    "PAYLOAD STATION WEIGHT:1",       "PAYLOAD STATION WEIGHT:7",       "PAYLOAD STATION WEIGHT:13",
-    "RECIP ENG WASTEGATE POSITION:1", "RECIP ENG WASTEGATE POSITION:2", "RECIP ENG STARTER TORQUE:1",
-    "RECIP ENG STARTER TORQUE:2"};
+    MaskedRowNames[0],  MaskedRowNames[1], MaskedRowNames[2], MaskedRowNames[3],  MaskedRowNames[4],
+    MaskedRowNames[5],  MaskedRowNames[6], MaskedRowNames[7], MaskedRowNames[8],  MaskedRowNames[9],
+    MaskedRowNames[15], MaskedRowNames[21], FrameRowNames[0], FrameRowNames[1],   FrameRowNames[2],
+    FrameRowNames[3]};
+const char* const TrafficVars[] = {TRAFFIC_UPDATE_VARIABLE, TRAFFIC_UPDATE_VARIABLE, TRAFFIC_STATE_VARIABLE,
+                                   "ATC traffic count"};
 const char* const Parameters[] = {nullptr, "", "128020", "16005", "0", "4294967295999", "12a", "-5", "999999999999"};
 
 struct Sequence {
