@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "import_patch.h"
+#include "import_faults.h"
 #include "stand_ins.h"
 
 namespace bench {
@@ -16,39 +16,23 @@ std::string ProgramFolder() {
 }
 
 bool LoadGaugeModule(const std::string& file, bool patchSystems, LoadedModule* module) {
-    *module = LoadedModule();
-    module->handle = LoadLibraryA((ProgramFolder() + file).c_str());
-    if (!module->handle) {
-        std::fprintf(stderr, "bench: cannot load %s (error %lu)\n", file.c_str(), GetLastError());
-        return false;
-    }
-    module->importTable =
-        reinterpret_cast<ImportTableRecord*>(GetProcAddress(module->handle, reinterpret_cast<LPCSTR>(1)));
-    module->linkage = reinterpret_cast<uint32_t*>(GetProcAddress(module->handle, reinterpret_cast<LPCSTR>(2)));
-    if (!module->importTable || !module->linkage) {
-        std::fprintf(stderr, "bench: %s lacks ordinal 1 or 2\n", file.c_str());
-        return false;
-    }
-    if (patchSystems && !(PatchSimConnect(module->handle) && PatchDirectSound(module->handle))) {
-        std::fprintf(stderr, "bench: cannot rewrite the imports of %s\n", file.c_str());
-        return false;
-    }
-    module->importTable->services.table = ServiceTable();
-    reinterpret_cast<ModuleRoutine>(module->linkage[1])();
-    return true;
+    headless::LoadOptions options;
+    options.services = ServiceTable();
+    if (patchSystems)
+        options.beforeInit = [](HMODULE library, std::string* why) {
+            if (PatchSimConnect(library) && PatchDirectSound(library)) return true;
+            *why = "cannot rewrite its SimConnect and DirectSound imports";
+            return false;
+        };
+    if (headless::LoadModule(ProgramFolder() + file, options, module)) return true;
+    std::fprintf(stderr, "bench: cannot load %s: %s\n", file.c_str(), module->error.c_str());
+    return false;
 }
 
-void UnloadGaugeModule(LoadedModule* module) {
-    if (!module->handle) return;
-    reinterpret_cast<ModuleRoutine>(module->linkage[2])();
-    FreeLibrary(module->handle);
-    *module = LoadedModule();
-}
+void UnloadGaugeModule(LoadedModule* module) { headless::UnloadModule(module); }
 
 GaugeRecord* GaugeNamed(const LoadedModule& module, const char* name) {
-    GaugeRecord** list = reinterpret_cast<GaugeRecord**>(module.linkage + 6);
-    for (size_t i = 0; list[i]; ++i)
-        if (std::string(list[i]->name) == name) return list[i];
+    if (GaugeRecord* gauge = headless::FindGauge(module, name)) return gauge;
     std::fprintf(stderr, "bench: no gauge %s\n", name);
     std::abort();
 }
@@ -56,80 +40,33 @@ GaugeRecord* GaugeNamed(const LoadedModule& module, const char* name) {
 void SendGaugeMessage(GaugeRecord* gauge, int32_t message) { gauge->callback(gauge, message, 0); }
 
 // ---- allocation counting ------------------------------------------------------------
+// Through the fault layer, which counts every call of an import it watches.
 namespace {
 
-volatile long Allocations;
-
-void* (*OriginalMalloc)(size_t);
-void* (*OriginalCalloc)(size_t, size_t);
-void* (*OriginalRealloc)(void*, size_t);
-char* (*OriginalStrdup)(const char*);
-LPVOID(WINAPI* OriginalHeapAlloc)(HANDLE, DWORD, SIZE_T);
-LPVOID(WINAPI* OriginalHeapReAlloc)(HANDLE, DWORD, LPVOID, SIZE_T);
-HLOCAL(WINAPI* OriginalLocalAlloc)(UINT, SIZE_T);
-HGLOBAL(WINAPI* OriginalGlobalAlloc)(UINT, SIZE_T);
-LPVOID(WINAPI* OriginalVirtualAlloc)(LPVOID, SIZE_T, DWORD, DWORD);
-
-void* CountingMalloc(size_t n) { ++Allocations; return OriginalMalloc(n); }
-void* CountingCalloc(size_t n, size_t s) { ++Allocations; return OriginalCalloc(n, s); }
-void* CountingRealloc(void* p, size_t n) { ++Allocations; return OriginalRealloc(p, n); }
-char* CountingStrdup(const char* s) { ++Allocations; return OriginalStrdup(s); }
-LPVOID WINAPI CountingHeapAlloc(HANDLE h, DWORD f, SIZE_T n) { ++Allocations; return OriginalHeapAlloc(h, f, n); }
-LPVOID WINAPI CountingHeapReAlloc(HANDLE h, DWORD f, LPVOID p, SIZE_T n) {
-    ++Allocations;
-    return OriginalHeapReAlloc(h, f, p, n);
-}
-HLOCAL WINAPI CountingLocalAlloc(UINT f, SIZE_T n) { ++Allocations; return OriginalLocalAlloc(f, n); }
-HGLOBAL WINAPI CountingGlobalAlloc(UINT f, SIZE_T n) { ++Allocations; return OriginalGlobalAlloc(f, n); }
-LPVOID WINAPI CountingVirtualAlloc(LPVOID a, SIZE_T n, DWORD t, DWORD p) {
-    ++Allocations;
-    return OriginalVirtualAlloc(a, n, t, p);
-}
-
-struct Hook {
+struct Allocator {
     const char* dll;
     const char* name;
-    void* counting;
-    void** original;  // where the module's previous address is kept
+    unsigned argumentBytes;  // removed by a stdcall routine of Windows
 };
 
-const Hook Hooks[] = {
-    {"msvcrt.dll", "malloc", reinterpret_cast<void*>(CountingMalloc), reinterpret_cast<void**>(&OriginalMalloc)},
-    {"msvcrt.dll", "calloc", reinterpret_cast<void*>(CountingCalloc), reinterpret_cast<void**>(&OriginalCalloc)},
-    {"msvcrt.dll", "realloc", reinterpret_cast<void*>(CountingRealloc), reinterpret_cast<void**>(&OriginalRealloc)},
-    {"msvcrt.dll", "_strdup", reinterpret_cast<void*>(CountingStrdup), reinterpret_cast<void**>(&OriginalStrdup)},
-    {"KERNEL32.dll", "HeapAlloc", reinterpret_cast<void*>(CountingHeapAlloc),
-     reinterpret_cast<void**>(&OriginalHeapAlloc)},
-    {"KERNEL32.dll", "HeapReAlloc", reinterpret_cast<void*>(CountingHeapReAlloc),
-     reinterpret_cast<void**>(&OriginalHeapReAlloc)},
-    {"KERNEL32.dll", "LocalAlloc", reinterpret_cast<void*>(CountingLocalAlloc),
-     reinterpret_cast<void**>(&OriginalLocalAlloc)},
-    {"KERNEL32.dll", "GlobalAlloc", reinterpret_cast<void*>(CountingGlobalAlloc),
-     reinterpret_cast<void**>(&OriginalGlobalAlloc)},
-    {"KERNEL32.dll", "VirtualAlloc", reinterpret_cast<void*>(CountingVirtualAlloc),
-     reinterpret_cast<void**>(&OriginalVirtualAlloc)},
+const Allocator Allocators[] = {
+    {"msvcrt.dll", "malloc", 0},      {"msvcrt.dll", "calloc", 0},       {"msvcrt.dll", "realloc", 0},
+    {"msvcrt.dll", "_strdup", 0},     {"KERNEL32.dll", "HeapAlloc", 12}, {"KERNEL32.dll", "HeapReAlloc", 16},
+    {"KERNEL32.dll", "LocalAlloc", 8}, {"KERNEL32.dll", "GlobalAlloc", 8}, {"KERNEL32.dll", "VirtualAlloc", 16},
 };
 
 }  // namespace
 
 int StartCountingAllocations(HMODULE module) {
     int counted = 0;
-    for (const Hook& hook : Hooks) {
-        void* previous = PatchImport(module, hook.dll, hook.name, hook.counting);
-        if (!previous) continue;
-        *hook.original = previous;
-        ++counted;
-    }
-    Allocations = 0;
+    for (const Allocator& allocator : Allocators)
+        counted += import_faults::Watch(module, allocator.dll, allocator.name, allocator.argumentBytes) ? 1 : 0;
+    import_faults::ResetCounts();
     return counted;
 }
 
-long CountedAllocations() { return Allocations; }
-void ResetAllocationCount() { Allocations = 0; }
-
-void StopCountingAllocations(HMODULE module) {
-    for (const Hook& hook : Hooks)
-        if (ImportedAddress(module, hook.dll, hook.name) == hook.counting) PatchImport(module, hook.dll, hook.name, *hook.original);
-}
+long CountedAllocations() { return import_faults::Allocations(); }
+void ResetAllocationCount() { import_faults::ResetCounts(); }
+void StopCountingAllocations(HMODULE module) { import_faults::Forget(module); }
 
 }  // namespace bench

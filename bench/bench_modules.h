@@ -7,20 +7,17 @@
 #include <string>
 
 #include "gauge_interface.h"
+#include "headless_host.h"
 
 namespace bench {
 
-struct LoadedModule {
-    HMODULE handle = nullptr;
-    ImportTableRecord* importTable = nullptr;
-    uint32_t* linkage = nullptr;  // the Linkage record, as words
-};
+typedef headless::Module LoadedModule;
 
 // The folder of bench.exe, where the modules are built too.
 std::string ProgramFolder();
-// Loads, stores the stand-ins' services table and calls init. For the
-// systems module, pass patch = true to rewrite its SimConnect and
-// DirectSound imports to the stand-ins before init.
+// Loads through the headless host's loader, offering the stand-ins'
+// services table. For the systems module, pass patch = true to rewrite its
+// SimConnect and DirectSound imports to the stand-ins before init.
 bool LoadGaugeModule(const std::string& file, bool patchSystems, LoadedModule* module);
 void UnloadGaugeModule(LoadedModule* module);
 GaugeRecord* GaugeNamed(const LoadedModule& module, const char* name);

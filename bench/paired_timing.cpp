@@ -55,22 +55,29 @@ PathResult MeasurePath(const PathCase& path, int pairs, int batchDivisor) {
     return {path.name, path.minimumName, Median(moduleTimes), Median(minimumTimes), Median(ratios), pairs};
 }
 
-static volatile LONG BusyRunning;
+// The busy thread reads its flag without pause: the flag has a cache line of
+// its own, so that no variable a measured path writes shares it (a shared
+// line would be pulled between the two cores on every write).
+struct alignas(64) BusyFlag {
+    volatile LONG running;
+    char rest[64 - sizeof(LONG)];
+};
+static BusyFlag Busy;
 static HANDLE BusyThread;
 
 static DWORD WINAPI Spin(LPVOID) {
     volatile unsigned long long turns = 0;
-    while (BusyRunning) ++turns;
+    while (Busy.running) ++turns;
     return 0;
 }
 
 void StartBusyThread() {
-    BusyRunning = 1;
+    Busy.running = 1;
     BusyThread = CreateThread(nullptr, 0, Spin, nullptr, 0, nullptr);
 }
 
 void StopBusyThread() {
-    BusyRunning = 0;
+    Busy.running = 0;
     if (BusyThread) {
         WaitForSingleObject(BusyThread, INFINITE);
         CloseHandle(BusyThread);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../recorder/key_event_names.h"
+#include "key_event_names.h"
 #include "module_paths.h"
 #include "panel_services.h"
 #include "stand_ins.h"

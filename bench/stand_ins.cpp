@@ -45,7 +45,7 @@ void HOSTCALL StandInRunCalculatorCode(const char* expression, double*, int32_t*
 }
 UnitsId HOSTCALL StandInGetUnitsId(const char* units) { return static_cast<UnitsId>(std::strlen(units)); }
 void* HOSTCALL StandInGetRegisteredService(const char* name) {
-    return std::strcmp(name, "ITrafficInfo") == 0 ? TrafficServiceStandIn() : nullptr;
+    return std::strcmp(name, TRAFFIC_SERVICE_NAME) == 0 ? TrafficServiceStandIn() : nullptr;
 }
 void HOSTCALL StandInAddKeyEventHook(KeyEventHandler handler, void*) { KeyHook = handler; }
 void HOSTCALL StandInRemoveKeyEventHook(KeyEventHandler handler, void*) {

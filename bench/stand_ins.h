@@ -12,8 +12,8 @@
 
 #include "gauge_interface.h"
 #include "panel_services.h"
-#include "../systems/imports/simconnect_api.h"
-#include "../systems/traffic/traffic_service.h"
+#include "simconnect_api.h"
+#include "traffic_info.h"
 
 namespace bench {
 

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "aircraft.h"
 #include "module_paths.h"
+#include "panel_variables.h"
 #include "panel_services.h"
 #include "stand_ins.h"
 
@@ -15,18 +17,15 @@ namespace bench {
 
 namespace {
 
-const char* const MaskedRowNames[22] = {
-    "ELECTRICAL BATTERY VOLTAGE", "FUEL TANK LEFT MAIN QUANTITY", "FUEL TANK RIGHT MAIN QUANTITY",
-    "FUEL TANK LEFT AUX QUANTITY", "FUEL TANK RIGHT AUX QUANTITY", "FUEL TANK LEFT TIP QUANTITY",
-    "FUEL TANK RIGHT TIP QUANTITY", "ENG ON FIRE:1", "ENG ON FIRE:2", "PAYLOAD STATION WEIGHT:1",
-    "PAYLOAD STATION WEIGHT:2", "PAYLOAD STATION WEIGHT:3", "PAYLOAD STATION WEIGHT:4",
-    "PAYLOAD STATION WEIGHT:5", "PAYLOAD STATION WEIGHT:6", "PAYLOAD STATION WEIGHT:7",
-    "PAYLOAD STATION WEIGHT:8", "PAYLOAD STATION WEIGHT:9", "PAYLOAD STATION WEIGHT:10",
-    "PAYLOAD STATION WEIGHT:11", "PAYLOAD STATION WEIGHT:12", "PAYLOAD STATION WEIGHT:13",
-};
-const char* const FrameRowNames[4] = {"RECIP ENG WASTEGATE POSITION:1", "RECIP ENG WASTEGATE POSITION:2",
-                                      "RECIP ENG STARTER TORQUE:1", "RECIP ENG STARTER TORQUE:2"};
-const double AllMaskBits = static_cast<double>(0x1FFF307Fu);
+#define ROW_NAME(name, units, bit, definition) name,
+#define ROW_BIT(name, units, bit, definition) | (bit)
+const char* const MaskedRowNames[] = {MASKED_BRIDGE_ROWS(ROW_NAME)};
+const char* const FrameRowNames[] = {FRAME_BRIDGE_ROWS(ROW_NAME)};
+static_assert(sizeof MaskedRowNames / sizeof MaskedRowNames[0] == 22, "22 masked rows");
+static_assert(sizeof FrameRowNames / sizeof FrameRowNames[0] == 4, "4 frame rows");
+const double AllMaskBits = static_cast<double>(0u MASKED_BRIDGE_ROWS(ROW_BIT));
+#undef ROW_BIT
+#undef ROW_NAME
 const DWORD LoopingStatus = DSBSTATUS_PLAYING | DSBSTATUS_LOOPING;
 
 GaugeRecord* MainGauge;
@@ -43,23 +42,23 @@ volatile double Sink;
 }  // namespace
 
 void PrepareSystemsHost() {
-    MaskVar = DefineVar("CLIENT UPDATE MASK");
+    MaskVar = DefineVar(UPDATE_MASK_VARIABLE);
     for (int i = 0; i < 16; ++i) SoundVars[i] = DefineVar(SoundSlotFiles[i].variable);
     for (int i = 0; i < 22; ++i) MaskedVars[i] = DefineVar(MaskedRowNames[i], i);
     for (int i = 0; i < 4; ++i) FrameVars[i] = DefineVar(FrameRowNames[i], i);
-    UpdateVar = DefineVar("ATC traffic update", 1);
-    StateVar = DefineVar("ATC traffic state");
-    CountVar = DefineVar("ATC traffic count");
-    DirVar = DefineVar("ATC traffic dir");
-    DistVar = DefineVar("ATC traffic dist");
-    AltVar = DefineVar("ATC traffic alt");
+    UpdateVar = DefineVar(TRAFFIC_UPDATE_VARIABLE, 1);
+    StateVar = DefineVar(TRAFFIC_STATE_VARIABLE);
+    // The outputs in the order the list gives them: count, direction,
+    // distance, altitude.
+#define OUTPUT_NAME(name, units) name,
+    const char* const outputs[] = {TRAFFIC_OUTPUTS(OUTPUT_NAME)};
+#undef OUTPUT_NAME
+    CountVar = DefineVar(outputs[0]);
+    DirVar = DefineVar(outputs[1]);
+    DistVar = DefineVar(outputs[2]);
+    AltVar = DefineVar(outputs[3]);
     // The Varnek Q7T2's engines and tank capacities.
-    const struct {
-        uint32_t token;
-        double value;
-    } tokens[] = {{267, 2}, {93, 1}, {292, 200}, {298, 200}, {294, 195}, {300, 195},
-                  {296, 410}, {302, 410}, {290, 0}, {384, 0}};
-    for (const auto& token : tokens) SetTokenValue(token.token, token.value);
+    for (const AircraftToken& token : MatchingAircraft) SetTokenValue(token.token, token.value);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,15 +80,38 @@ struct Module {
     ImportTableRecord* importTable = nullptr;
     uint32_t* linkage = nullptr;         // the Linkage record, as words
     std::vector<GaugeRecord*> gauges;    // the gauge list, in order
-    std::shared_ptr<std::vector<void*>> services;  // this module's PanelServices table
+    std::shared_ptr<std::vector<void*>> services;  // the headless host's table, when it offers its own
     std::string error;                   // why a load failed
+    DWORD systemError = 0;               // the system's error when the library did not load
+};
+
+// What a load offers the module, and what happens on the way.
+struct LoadOptions {
+    // The PanelServices table stored into the module's ImportTable, which
+    // must live as long as the module. Null: the headless host's own, with
+    // the entries `allowedEntries` names.
+    void** services = nullptr;
+    std::vector<unsigned> allowedEntries;
+    // Runs as soon as the library is loaded, before anything of it is read
+    // or called (it may rewrite the module's imports). False stops the load
+    // and frees the library; `why` then becomes the error.
+    std::function<bool(HMODULE library, std::string* why)> beforeInit;
+    // The host calls init at once; false leaves that to InitModule.
+    bool init = true;
 };
 
 // Loads by path, checks the ids of ImportTable and Linkage, stores the
 // services table, walks the gauge list and calls init.
+bool LoadModule(const std::string& path, const LoadOptions& options, Module* module);
+// The same with the headless host's own services table.
 bool LoadModule(const std::string& path, const std::vector<unsigned>& allowedEntries, Module* module);
+// The module's init and deinit routines, called as the host calls them.
+void InitModule(const Module& module);
+void DeinitModule(const Module& module);
 // Calls deinit and unloads; the next load starts with fresh module statics.
 void UnloadModule(Module* module);
+// Unloads without calling deinit.
+void ReleaseModule(Module* module);
 GaugeRecord* FindGauge(const Module& module, const std::string& name);
 
 // Creates an instance of a gauge: the parameter text (null for none) is

@@ -14,14 +14,17 @@ static bool Fail(Module* module, const std::string& why) {
     return false;
 }
 
-bool LoadModule(const std::string& path, const std::vector<unsigned>& allowedEntries, Module* module) {
+bool LoadModule(const std::string& path, const LoadOptions& options, Module* module) {
     *module = Module();
     module->handle = LoadLibraryA(path.c_str());
     if (!module->handle) {
+        module->systemError = GetLastError();
         char why[64];
-        std::snprintf(why, sizeof why, "LoadLibrary failed, error %lu", GetLastError());
+        std::snprintf(why, sizeof why, "LoadLibrary failed, error %lu", module->systemError);
         return Fail(module, why);
     }
+    std::string refused;
+    if (options.beforeInit && !options.beforeInit(module->handle, &refused)) return Fail(module, refused);
     module->importTable = reinterpret_cast<ImportTableRecord*>(
         GetProcAddress(module->handle, reinterpret_cast<LPCSTR>(1)));
     module->linkage = reinterpret_cast<uint32_t*>(GetProcAddress(module->handle, reinterpret_cast<LPCSTR>(2)));
@@ -30,20 +33,37 @@ bool LoadModule(const std::string& path, const std::vector<unsigned>& allowedEnt
     if (module->linkage[0] != LinkageModuleId) return Fail(module, "Linkage id is not 0x13");
     if (module->linkage[5] != LinkageVersion) return Fail(module, "Linkage version is not 0x900");
 
-    module->services = std::make_shared<std::vector<void*>>(BuildServiceTable(allowedEntries));
-    module->importTable->services.table = module->services->data();
+    if (options.services) {
+        module->importTable->services.table = options.services;
+    } else {
+        module->services = std::make_shared<std::vector<void*>>(BuildServiceTable(options.allowedEntries));
+        module->importTable->services.table = module->services->data();
+    }
 
     GaugeRecord** list = reinterpret_cast<GaugeRecord**>(module->linkage + 6);
     for (size_t i = 0; list[i]; ++i) module->gauges.push_back(list[i]);
 
-    reinterpret_cast<ModuleRoutine>(module->linkage[1])();
+    if (options.init) InitModule(*module);
     return true;
 }
 
+bool LoadModule(const std::string& path, const std::vector<unsigned>& allowedEntries, Module* module) {
+    LoadOptions options;
+    options.allowedEntries = allowedEntries;
+    return LoadModule(path, options, module);
+}
+
+void InitModule(const Module& module) { reinterpret_cast<ModuleRoutine>(module.linkage[1])(); }
+void DeinitModule(const Module& module) { reinterpret_cast<ModuleRoutine>(module.linkage[2])(); }
+
 void UnloadModule(Module* module) {
     if (!module->handle) return;
-    reinterpret_cast<ModuleRoutine>(module->linkage[2])();
-    FreeLibrary(module->handle);
+    DeinitModule(*module);
+    ReleaseModule(module);
+}
+
+void ReleaseModule(Module* module) {
+    if (module->handle) FreeLibrary(module->handle);
     *module = Module();
 }
 

@@ -12,11 +12,11 @@
 namespace headless {
 namespace {
 
-const unsigned ServiceSlotCount = 3;
+const unsigned ServiceSlotCount = sizeof(TrafficServiceSlots) / sizeof(void*);
 // What a successful GetObjectValue returns: nonzero with a zero low byte, so
 // that a caller that takes the result as a one-byte truth value sees failure.
 const uint32_t ReadSucceeded = 0x100;
-const unsigned InterfaceSlotCount = 16;
+const unsigned InterfaceSlotCount = sizeof(TrafficInfoSlots) / sizeof(void*);
 
 // A host object: its routine table comes first.
 struct SlotObject {
@@ -87,7 +87,7 @@ const char* SimVarNameOf(uint32_t id) {
 // ---- the service object -----------------------------------------------------
 void* HOSTCALL RequestInterface(SlotObject* self, const char* name) {
     TrafficCall call{SlotRequestInterface, name ? name : ""};
-    bool known = self == &ServiceObject && call.text == "ITrafficInfo" && Traffic().interfaceAvailable;
+    bool known = self == &ServiceObject && call.text == TRAFFIC_SERVICE_NAME && Traffic().interfaceAvailable;
     call.result = known;
     RecordTraffic(call);
     return known ? &InterfaceObject : nullptr;
@@ -196,7 +196,7 @@ void InstallTrafficService() {
     Traffic() = TrafficState();
     ServiceObject.slots = ServiceSlots().data();
     InterfaceObject.slots = InterfaceSlots().data();
-    RegisterService("ITrafficInfo", &ServiceObject);
+    RegisterService(TRAFFIC_SERVICE_NAME, &ServiceObject);
 }
 
 void SetTrafficObjects(const std::vector<TrafficObject>& objects) { Traffic().objects = objects; }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gauge_interface.h"
+#include "traffic_info.h"
 
 namespace headless {
 
@@ -35,14 +36,15 @@ struct TrafficObject {
     unsigned failingReads = 0;       // TrafficRead bits
 };
 
-// Virtual slots of the two objects, counted from 0.
+// Virtual slots of the two objects, counted from 0, where the host's tables
+// hold them.
 enum TrafficSlot : unsigned {
-    SlotRequestInterface = 2,   // of the service object
-    SlotLookupSimVar = 8,       // the rest of ITrafficInfo
-    SlotLookupUnits = 9,
-    SlotFindObjectsInRadius = 10,
-    SlotGetObjectValue = 12,
-    SlotQueryTrafficFlag = 15,
+    SlotRequestInterface = offsetof(TrafficServiceSlots, requestInterface) / sizeof(void*),  // of the service object
+    SlotLookupSimVar = offsetof(TrafficInfoSlots, lookupSimVar) / sizeof(void*),  // the rest of ITrafficInfo
+    SlotLookupUnits = offsetof(TrafficInfoSlots, lookupUnits) / sizeof(void*),
+    SlotFindObjectsInRadius = offsetof(TrafficInfoSlots, findObjectsInRadius) / sizeof(void*),
+    SlotGetObjectValue = offsetof(TrafficInfoSlots, getObjectValue) / sizeof(void*),
+    SlotQueryTrafficFlag = offsetof(TrafficInfoSlots, queryTrafficFlag) / sizeof(void*),
 };
 
 // One call into the service, as recorded.

@@ -7,10 +7,6 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build"
 "$here/scripts/build.sh"
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES=dsound=n
-# One wineserver for the run, and Wine's background services started now
-# with no output of ours (they would hold a pipe to the caller open).
-wineserver -p </dev/null >/dev/null 2>&1 || true  # one may be running already
-wine cmd /c exit </dev/null >/dev/null 2>&1
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+. "$here/scripts/wine_session.sh"
+export WINEDLLOVERRIDES=dsound=n
 wine "$build/bin/bench.exe" "$@" </dev/null

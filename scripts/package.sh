@@ -31,9 +31,7 @@ dist=${DIST_DIR:-$here/dist}
 log() { echo "package: $*"; }
 
 if [ -z "${PACKAGE_NO_BUILD:-}" ]; then
-  "$here/scripts/setup.sh"
-  cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/i686-w64-mingw32.cmake" >/dev/null
-  cmake --build "$build" --target Varnek_Q7T2 Quillet soundcheck keylog panel_guide_html -j"$(nproc)"
+  "$here/scripts/build.sh" Varnek_Q7T2 Quillet soundcheck keylog panel_guide_html
 fi
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")

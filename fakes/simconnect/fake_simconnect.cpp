@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../../systems/imports/simconnect_api.h"
+#include "simconnect_api.h"
 
 namespace {
 

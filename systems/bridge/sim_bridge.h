@@ -10,7 +10,7 @@
 
 #include "gauge_interface.h"
 #include "panel_variables.h"
-#include "imports/simconnect_api.h"
+#include "simconnect_api.h"
 
 // One bridged variable. A row whose lastResult is negative is never pushed
 // again while the module stays loaded.

@@ -4,6 +4,7 @@
 // anything: every path out of a load closes an opened file once, and a load
 // that fails leaves the slot with no buffer.
 #include "sound_player.h"
+#include "wave_file_limits.h"
 
 #include <mmsystem.h>
 
@@ -32,7 +33,8 @@ static const FOURCC FormatChunkId = mmioFOURCC('f', 'm', 't', ' ');
 static const FOURCC DataChunkId = mmioFOURCC('d', 'a', 't', 'a');
 
 // Bytes of the format chunk that the loader reads; the rest is ignored.
-static const DWORD PcmFormatBytes = 16;
+static const DWORD PcmFormatBytes = WaveFormatBytes;
+static_assert(WaveFormatBytes == offsetof(WAVEFORMATEX, cbSize), "the format record up to its extra size");
 
 // A static buffer whose volume can be set.
 static const DWORD SoundBufferFlags = DSBCAPS_CTRLVOLUME | DSBCAPS_STATIC;
@@ -51,14 +53,11 @@ static bool ReadChunkHeader(HMMIO file, MMCKINFO* chunk) {
     return mmioDescend(file, chunk, nullptr, 0) == MMSYSERR_NOERROR;
 }
 
-// Chunk headers a search reads before it gives up. Sound tools put the
-// format, the data and a few chunks of metadata (lists, fact, cue points,
-// sampler and broadcast records, padding) at the top level of a WAV file; a
-// dozen is already many, so 64 leaves room and is never reached by a real
-// file. Without a bound a small file of empty 8-byte chunks costs 130,000
-// header reads per MB at every load attempt, and a slot whose file fails is
-// loaded again at every play request, on the panel's own thread.
-static const int MaxChunksSearched = 64;
+// Chunk headers a search reads before it gives up (wave_file_limits.h).
+// Without a bound a small file of empty 8-byte chunks costs 130,000 header
+// reads per MB at every load attempt, and a slot whose file fails is loaded
+// again at every play request, on the panel's own thread.
+static const int MaxChunksSearched = WaveChunksSearched;
 
 // Steps from the file position over whole chunks, each by its declared size
 // rounded up to even, to the first chunk with `id` among the next
@@ -66,14 +65,14 @@ static const int MaxChunksSearched = 64;
 // loader's own: the file layer's chunk search adds sizes in 32 bits, so a
 // size close to 4 GiB takes it back to a chunk it has read already, and it
 // never ends. Here every step moves forward and a chunk that reaches beyond
-// 2 GiB ends the search.
+// the file layer's positions (2 GiB) ends the search.
 static bool FindChunk(HMMIO file, FOURCC id, MMCKINFO* chunk) {
     for (int searched = 0; searched < MaxChunksSearched; ++searched) {
         if (!ReadChunkHeader(file, chunk)) return false;
         if (chunk->ckid == id) return true;
         unsigned long long next =
             static_cast<unsigned long long>(chunk->dwDataOffset) + chunk->cksize + (chunk->cksize & 1);
-        if (next > 0x7FFFFFFF) return false;
+        if (next > WaveFarthestOffset) return false;
         if (mmioSeek(file, static_cast<LONG>(next), SEEK_SET) == -1) return false;
     }
     return false;

@@ -4,6 +4,9 @@
 
 #include "traffic_monitor.h"
 
+static double DegreesToRadians(double x) { return x * 0.017453292519943295; }
+static double RadiansToDegrees(double x) { return x * 57.29577951308232; }
+
 // 21600 / pi: one minute of arc of a great circle is one nautical mile.
 static const double NauticalMilesPerRadian = 6875.493541569878;
 // Below this distance the two aircraft count as one point with no bearing.

@@ -65,7 +65,7 @@ bool LoadPanel() {
         std::printf("no gauge Main\n");
         return false;
     }
-    SendServiceMessage(panel.main, 6);  // start-up and the first pass
+    SendServiceMessage(panel.main, ServicePreUpdate);  // start-up and the first pass
     panel.running = true;
     // A pass reads the slot variables only once the start-up found a sound
     // device: without one nothing could sound, and every scenario would fail
@@ -79,7 +79,7 @@ bool LoadPanel() {
 
 void UnloadPanel() {
     if (!panel.module.handle) return;
-    if (panel.running) SendServiceMessage(panel.main, 12);
+    if (panel.running) SendServiceMessage(panel.main, ServiceDestroy);
     UnloadModule(&panel.module);
     panel = Panel();
 }
@@ -100,7 +100,7 @@ bool Perform(const Scenario& scenario, const std::string& capture, Take* take) {
         while (next < scenario.steps.size() && scenario.steps[next].atMs <= at) {
             const Step& step = scenario.steps[next++];
             if (step.varName == ShutDownMessage) {
-                SendServiceMessage(panel.main, 12);
+                SendServiceMessage(panel.main, ServiceDestroy);
                 panel.running = false;
                 take->timeline.push_back(Event{at, "", 0, false});
             } else {
@@ -110,7 +110,7 @@ bool Perform(const Scenario& scenario, const std::string& capture, Take* take) {
         }
         if (panel.running) {
             for (int i = 0; i < 16; ++i) before[i] = NamedVar(Sounds[i].varName);
-            SendServiceMessage(panel.main, 6);
+            SendServiceMessage(panel.main, ServicePreUpdate);
             for (int i = 0; i < 16; ++i)
                 if (before[i] != 0 && NamedVar(Sounds[i].varName) == 0)
                     take->timeline.push_back(Event{Now() - start, Sounds[i].varName, 0, true});

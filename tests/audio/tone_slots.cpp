@@ -6,26 +6,28 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "sound_slot_files.h"
 #include "wave_builder.h"
 
-// Rows 13 and 14 share a file, so they share a frequency.
+// By row of the slot table. Rows 13 and 14 share a file, so they share a
+// frequency.
 const SlotSound Sounds[16] = {
-    {"Sound toggle switch", "Sound\\Q7T2_Sound\\toggle_switch.wav", 400, 200, 0},
-    {"Sound round switch", "Sound\\Q7T2_Sound\\round_switch.wav", 800, 200, 0},
-    {"Sound round switch off", "Sound\\Q7T2_Sound\\round_switch_off.wav", 1200, 200, 0},
-    {"Sound knob", "Sound\\Q7T2_Sound\\knob.wav", 1600, 600, 0},
-    {"Sound button", "Sound\\Q7T2_Sound\\button.wav", 2000, 200, 0},
-    {"Sound latch", "Sound\\Q7T2_Sound\\latch.wav", 2400, 200, 0},
-    {"Sound click", "Sound\\Q7T2_Sound\\click.wav", 2800, 200, 0},
-    {"Sound springloaded", "Sound\\Q7T2_Sound\\springloaded.wav", 3200, 200, 0},
-    {"Sound round button", "Sound\\Q7T2_Sound\\round_button.wav", 3600, 200, 0},
-    {"Sound lever", "Sound\\Q7T2_Sound\\lever.wav", 4000, 400, 0},
-    {"Sound wiper", "Sound\\Q7T2_Sound\\wiper.wav", 4400, 1000, 6800},
-    {"Sound fire alert", "Sound\\Q7T2_Sound\\fire_warn.wav", 4800, 400, 0},
-    {"Sound primer:1", "Sound\\Q7T2_Sound\\vt9_primer.wav", 5200, 300, 0},
-    {"Sound primer:2", "Sound\\Q7T2_Sound\\vt9_primer.wav", 5200, 300, 0},
-    {"Sound window slide", "Sound\\canopy_slide.wav", 6000, 300, 0},
-    {"Sound wind", "Sound\\wind3.wav", 6400, 300, 0},
+    {SoundSlotFiles[0].variable, SoundSlotFiles[0].file, 400, 200, 0},
+    {SoundSlotFiles[1].variable, SoundSlotFiles[1].file, 800, 200, 0},
+    {SoundSlotFiles[2].variable, SoundSlotFiles[2].file, 1200, 200, 0},
+    {SoundSlotFiles[3].variable, SoundSlotFiles[3].file, 1600, 600, 0},
+    {SoundSlotFiles[4].variable, SoundSlotFiles[4].file, 2000, 200, 0},
+    {SoundSlotFiles[5].variable, SoundSlotFiles[5].file, 2400, 200, 0},
+    {SoundSlotFiles[6].variable, SoundSlotFiles[6].file, 2800, 200, 0},
+    {SoundSlotFiles[7].variable, SoundSlotFiles[7].file, 3200, 200, 0},
+    {SoundSlotFiles[8].variable, SoundSlotFiles[8].file, 3600, 200, 0},
+    {SoundSlotFiles[9].variable, SoundSlotFiles[9].file, 4000, 400, 0},
+    {SoundSlotFiles[10].variable, SoundSlotFiles[10].file, 4400, 1000, 6800},
+    {SoundSlotFiles[11].variable, SoundSlotFiles[11].file, 4800, 400, 0},
+    {SoundSlotFiles[12].variable, SoundSlotFiles[12].file, 5200, 300, 0},
+    {SoundSlotFiles[13].variable, SoundSlotFiles[13].file, 5200, 300, 0},
+    {SoundSlotFiles[14].variable, SoundSlotFiles[14].file, 6000, 300, 0},
+    {SoundSlotFiles[15].variable, SoundSlotFiles[15].file, 6400, 300, 0},
 };
 
 const SlotSound& Sound(const std::string& varName) {

@@ -7,6 +7,7 @@
 #include "panel_services.h"
 
 using namespace headless;
+using namespace fakes;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "test_paths.h"
 
 using namespace headless;
+using namespace fakes;
 
 const char* const MaskVariable = "CLIENT UPDATE MASK";
 

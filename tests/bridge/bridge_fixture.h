@@ -11,6 +11,7 @@
 
 #include "fake_simconnect_access.h"
 #include "headless_host.h"
+#include "simconnect_api.h"
 
 // One bridged variable as the panel scripts know it.
 struct ExpectedRow {
@@ -38,7 +39,7 @@ protected:
     // first pass.
     void StartModule();
     void Pass() { headless::SendServiceMessage(main, ServicePostUpdate); }
-    void Frame() { ASSERT_TRUE(headless::DeliverSimConnectRecord(7)) << "no dispatch handler installed"; }
+    void Frame() { ASSERT_TRUE(fakes::DeliverSimConnectRecord(SimConnectRecvIdEventFrame)) << "no dispatch handler installed"; }
     void SetAllRowVariables();
 
     // Forget what has been seen so far: the service log is cleared and the

@@ -8,6 +8,7 @@
 #include "panel_services.h"
 
 using namespace headless;
+using namespace fakes;
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "test_paths.h"
 
 using namespace headless;
+using namespace fakes;
 
 namespace {
 

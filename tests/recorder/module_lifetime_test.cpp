@@ -3,8 +3,7 @@
 // deinit without an init, or a second one, is harmless.
 #include <windows.h>
 
-#include "host_state.h"
-#include "import_patch.h"
+#include "import_faults.h"
 #include "panel_services.h"
 #include "recorder_fixture.h"
 
@@ -12,28 +11,20 @@ using namespace headless;
 
 namespace {
 
-int AllocationCalls;
-void* RealCalloc;
-void* __cdecl CountingCalloc(size_t count, size_t size) {
-    ++AllocationCalls;
-    return reinterpret_cast<void*(__cdecl*)(size_t, size_t)>(RealCalloc)(count, size);
-}
-
 class ModuleLifetime : public RecorderTest {
 protected:
-    void Init() { reinterpret_cast<ModuleRoutine>(module.linkage[1])(); }
-    void Deinit() { reinterpret_cast<ModuleRoutine>(module.linkage[2])(); }
+    void Init() { InitModule(module); }
+    void Deinit() { DeinitModule(module); }
 };
 
 TEST_F(ModuleLifetime, SecondInitChangesNothing) {
-    AllocationCalls = 0;
-    RealCalloc = PatchImport(module.handle, "msvcrt.dll", "calloc", reinterpret_cast<void*>(&CountingCalloc));
-    ASSERT_NE(nullptr, RealCalloc);
+    ASSERT_TRUE(import_faults::Watch(module.handle, "msvcrt.dll", "calloc"));
+    import_faults::ResetCounts();
     ClickLamp();
     Event(0x10000, 1, 1);
     ClearCalls();
     Init();
-    EXPECT_EQ(0, AllocationCalls) << "no second buffer";
+    EXPECT_EQ(0, import_faults::Calls("calloc")) << "no second buffer";
     EXPECT_EQ(0u, CountCalls(EntryAddKeyEventHook));
     EXPECT_EQ(1u, KeyEventHookCount());
     Event(0x10001, 2, 2);
@@ -78,18 +69,16 @@ TEST_F(ModuleLifetime, RepeatedDeinitIsHarmless) {
 // clicks and messages before init leave no hook, and a later init works.
 TEST_F(ModuleLifetime, DeinitAndClicksBeforeInit) {
     Unload();
-    HMODULE library = LoadLibraryA(BuiltFile(RecorderFile).c_str());
-    ASSERT_NE(nullptr, library);
-    auto* importTable = reinterpret_cast<ImportTableRecord*>(GetProcAddress(library, reinterpret_cast<LPCSTR>(1)));
-    auto* linkage = reinterpret_cast<uint32_t*>(GetProcAddress(library, reinterpret_cast<LPCSTR>(2)));
-    ASSERT_NE(nullptr, importTable);
-    ASSERT_NE(nullptr, linkage);
-    std::vector<void*> services = BuildServiceTable(RecorderModuleEntries);
-    importTable->services.table = services.data();
-    auto* keyquill = reinterpret_cast<GaugeRecord*>(linkage[6]);
+    Module library;
+    LoadOptions options;
+    options.allowedEntries = RecorderModuleEntries;
+    options.init = false;
+    ASSERT_TRUE(LoadModule(BuiltFile(RecorderFile), options, &library)) << library.error;
+    GaugeRecord* keyquill = FindGauge(library, "keyquill");
+    ASSERT_NE(nullptr, keyquill);
 
     ClearCalls();
-    reinterpret_cast<ModuleRoutine>(linkage[2])();
+    DeinitModule(library);
     EXPECT_TRUE(Calls().empty()) << "a deinit without init calls the host for nothing";
     ClickAt(keyquill, LampX, LampY);
     ClickAt(keyquill, LampX, LampY);
@@ -99,11 +88,11 @@ TEST_F(ModuleLifetime, DeinitAndClicksBeforeInit) {
     EXPECT_EQ(0u, KeyEventHookCount());
     EXPECT_EQ(0u, CountCalls(EntryRemoveKeyEventHook));
 
-    reinterpret_cast<ModuleRoutine>(linkage[1])();
+    InitModule(library);
     EXPECT_EQ(1u, KeyEventHookCount());
-    reinterpret_cast<ModuleRoutine>(linkage[2])();
+    DeinitModule(library);
     EXPECT_EQ(0u, KeyEventHookCount());
-    FreeLibrary(library);
+    ReleaseModule(&library);
     Load();
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "event_count.h"
+#include "import_faults.h"
 #include "import_patch.h"
 #include "panel_services.h"
 #include "recorder_fixture.h"
@@ -15,44 +16,24 @@ using namespace headless;
 
 namespace {
 
-// Counting stand-ins for the module's C runtime imports.
-int FopenCalls, AllocationCalls;
-void* RealFopen;
-void* RealCalloc;
-void* RealMalloc;
-void* RealRealloc;
-
-FILE* __cdecl CountingFopen(const char* name, const char* mode) {
-    ++FopenCalls;
-    return reinterpret_cast<FILE*(__cdecl*)(const char*, const char*)>(RealFopen)(name, mode);
-}
-void* __cdecl CountingCalloc(size_t count, size_t size) {
-    ++AllocationCalls;
-    return reinterpret_cast<void*(__cdecl*)(size_t, size_t)>(RealCalloc)(count, size);
-}
-void* __cdecl CountingMalloc(size_t size) {
-    ++AllocationCalls;
-    return reinterpret_cast<void*(__cdecl*)(size_t)>(RealMalloc)(size);
-}
-void* __cdecl CountingRealloc(void* block, size_t size) {
-    ++AllocationCalls;
-    return reinterpret_cast<void*(__cdecl*)(void*, size_t)>(RealRealloc)(block, size);
-}
-void* __cdecl FailingCalloc(size_t, size_t) {
-    ++AllocationCalls;
-    return nullptr;
+// The module's C runtime imports, counted by the fault layer.
+long AllocationCalls() {
+    return import_faults::Calls("calloc") + import_faults::Calls("malloc") + import_faults::Calls("realloc");
 }
 
 class RecorderRuntime : public RecorderTest {
 protected:
+    void TearDown() override {
+        import_faults::Reset();
+        RecorderTest::TearDown();
+    }
     void CountRuntimeCalls() {
-        FopenCalls = AllocationCalls = 0;
-        RealFopen = PatchImport(module.handle, "msvcrt.dll", "fopen", reinterpret_cast<void*>(&CountingFopen));
-        RealCalloc = PatchImport(module.handle, "msvcrt.dll", "calloc", reinterpret_cast<void*>(&CountingCalloc));
-        RealMalloc = PatchImport(module.handle, "msvcrt.dll", "malloc", reinterpret_cast<void*>(&CountingMalloc));
-        RealRealloc = PatchImport(module.handle, "msvcrt.dll", "realloc", reinterpret_cast<void*>(&CountingRealloc));
-        ASSERT_NE(nullptr, RealFopen) << "the module opens its log through msvcrt's fopen";
-        ASSERT_NE(nullptr, RealCalloc) << "the module allocates its buffer through msvcrt's calloc";
+        import_faults::WatchRuntime(module.handle);
+        import_faults::Reset();
+        ASSERT_TRUE(import_faults::Watch(module.handle, "msvcrt.dll", "fopen"))
+            << "the module opens its log through msvcrt's fopen";
+        ASSERT_TRUE(import_faults::Watch(module.handle, "msvcrt.dll", "calloc"))
+            << "the module allocates its buffer through msvcrt's calloc";
     }
 };
 
@@ -64,13 +45,13 @@ TEST_F(RecorderRuntime, KeyEventPathOpensNoFileAndAllocatesNothing) {
     for (uint32_t id = 0x10000; id <= 0x1052C; ++id) Event(id, 1, 1);  // logging off
     ClickLamp();
     for (int i = 0; i < 1000; ++i) Event(0x10000 + static_cast<uint32_t>(i) % 1325, i, i);  // on, then full
-    EXPECT_EQ(0, FopenCalls);
-    EXPECT_EQ(0, AllocationCalls);
+    EXPECT_EQ(0, import_faults::Calls("fopen"));
+    EXPECT_EQ(0, AllocationCalls());
     EXPECT_FALSE(FileExists(LogPath()));
     Event(0x1052D, 1, 1);
-    EXPECT_EQ(1, FopenCalls) << "an id outside the table writes its line at once";
+    EXPECT_EQ(1, import_faults::Calls("fopen")) << "an id outside the table writes its line at once";
     Message(ServicePreUpdate);
-    EXPECT_EQ(2, FopenCalls) << "one open for a flush of 400 records";
+    EXPECT_EQ(2, import_faults::Calls("fopen")) << "one open for a flush of 400 records";
 }
 
 // The module and this program share msvcrt.dll, and with it the table of open
@@ -103,15 +84,20 @@ TEST_F(RecorderRuntime, HostStreamStaysOpenThroughDeinit) {
 // and its write-outs write headers without records.
 TEST_F(RecorderRuntime, FailedBufferAllocationCountsAndRecordsNothing) {
     Unload();
-    // Load the library once beforehand so that the table can be rewritten
-    // before the host's load calls init.
-    HMODULE early = LoadLibraryA(BuiltFile(RecorderFile).c_str());
-    ASSERT_NE(nullptr, early);
-    AllocationCalls = 0;
-    ASSERT_NE(nullptr, PatchImport(early, "msvcrt.dll", "calloc", reinterpret_cast<void*>(&FailingCalloc)));
-    Load();
-    EXPECT_EQ(early, module.handle);
-    EXPECT_EQ(1, AllocationCalls) << "init asks for the buffer once";
+    // The table is rewritten between the load and the host's init.
+    LoadOptions options;
+    options.allowedEntries = RecorderModuleEntries;
+    options.beforeInit = [](HMODULE library, std::string*) {
+        import_faults::Reset();
+        if (!import_faults::Watch(library, "msvcrt.dll", "calloc")) return false;
+        import_faults::Fail("calloc", 0, true, 0);
+        return true;
+    };
+    ASSERT_TRUE(LoadModule(BuiltFile(RecorderFile), options, &module)) << module.error;
+    gauge = FindGauge(module, "keyquill");
+    ASSERT_NE(nullptr, gauge);
+    EXPECT_EQ(1, import_faults::Calls("calloc")) << "init asks for the buffer once";
+    EXPECT_EQ(1, import_faults::Strikes());
     EXPECT_EQ(1u, KeyEventHookCount());
 
     ClickLamp();
@@ -127,7 +113,7 @@ TEST_F(RecorderRuntime, FailedBufferAllocationCountsAndRecordsNothing) {
     EXPECT_EQ("Events = 00000", RefreshText(gauge));
     Unload();
     EXPECT_EQ(0u, KeyEventHookCount());
-    FreeLibrary(early);
+    import_faults::Reset();
     Load();  // the next load allocates normally
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "import_patch.h"
+#include "import_faults.h"
 #include "key_event_names.h"
 #include "panel_services.h"
 #include "recorder_fixture.h"
@@ -21,62 +21,18 @@ namespace {
 
 enum class Fault { None, ShortWrite, FailedClose };
 
-// The module's writes into its stream and its close, with a fault that can be
-// armed. The module formats with its own routines and hands the characters to
-// msvcrt's fputc and fwrite; every one of those imports is rewritten.
-Fault ArmedFault = Fault::None;
-long ByteBudget;  // bytes a short write still lets through
-int FaultsHit;
-void* RealFputc;
-void* RealFwrite;
-void* RealFclose;
-
-using FputcRoutine = int(__cdecl*)(int, FILE*);
-using FwriteRoutine = size_t(__cdecl*)(const void*, size_t, size_t, FILE*);
-using FcloseRoutine = int(__cdecl*)(FILE*);
-
-// A write that did not fit: the stream carries an error from here on, as
-// msvcrt marks a stream whose write to the disk failed.
-void MarkFailed(FILE* stream) {
-    stream->_flag |= _IOERR;
-    ByteBudget = 0;
-    ++FaultsHit;
+// The module formats with its own routines and hands the characters to
+// msvcrt's fputc and fwrite; the fault layer watches those and fclose. A
+// short write lets a number of bytes through, then fails as a write onto a
+// full disk does; a failed close really closes the stream (its bytes reach
+// the file) but reports a failure, as one whose last flush failed does.
+void Arm(Fault fault, long budget) {
+    import_faults::ClearFaults();
+    if (fault == Fault::ShortWrite) import_faults::LimitBytes(budget);
+    if (fault == Fault::FailedClose) import_faults::Fail("fclose", 0, true, EOF);
 }
 
-// Let ByteBudget bytes through, then write only what fits and fail, as a
-// write onto a full disk does.
-int __cdecl BudgetFputc(int c, FILE* stream) {
-    if (ArmedFault == Fault::ShortWrite) {
-        if (ByteBudget <= 0) {
-            MarkFailed(stream);
-            return EOF;
-        }
-        --ByteBudget;
-    }
-    return reinterpret_cast<FputcRoutine>(RealFputc)(c, stream);
-}
-
-size_t __cdecl BudgetFwrite(const void* bytes, size_t size, size_t count, FILE* stream) {
-    auto real = reinterpret_cast<FwriteRoutine>(RealFwrite);
-    if (ArmedFault != Fault::ShortWrite || size == 0) return real(bytes, size, count, stream);
-    size_t wanted = size * count;
-    if (static_cast<long>(wanted) <= ByteBudget) {
-        ByteBudget -= static_cast<long>(wanted);
-        return real(bytes, size, count, stream);
-    }
-    size_t written = ByteBudget > 0 ? real(bytes, 1, static_cast<size_t>(ByteBudget), stream) : 0;
-    MarkFailed(stream);
-    return written / size;
-}
-
-// The stream is really closed (its bytes reach the file), but the close
-// reports a failure, as one whose last flush failed does.
-int __cdecl FailingFclose(FILE* stream) {
-    int result = reinterpret_cast<FcloseRoutine>(RealFclose)(stream);
-    if (ArmedFault != Fault::FailedClose) return result;
-    ++FaultsHit;
-    return EOF;
-}
+void Disarm() { import_faults::ClearFaults(); }
 
 enum class Path { Flush, Reset, ActivateOff, Unload, Immediate };
 
@@ -103,21 +59,20 @@ long FormattedLength(const std::string& logText) {
 class WriteOutFailure : public RecorderTest {
 protected:
     void TearDown() override {
-        ArmedFault = Fault::None;
+        Disarm();
         RecorderTest::TearDown();
     }
 
     void Restart() {
-        ArmedFault = Fault::None;
+        Disarm();
         Unload();
         DeleteFileA(LogPath().c_str());
         WriteFileBytes(LogPath(), OldLog);
         Load();
-        RealFputc = PatchImport(module.handle, "msvcrt.dll", "fputc", reinterpret_cast<void*>(&BudgetFputc));
-        RealFwrite = PatchImport(module.handle, "msvcrt.dll", "fwrite", reinterpret_cast<void*>(&BudgetFwrite));
-        RealFclose = PatchImport(module.handle, "msvcrt.dll", "fclose", reinterpret_cast<void*>(&FailingFclose));
-        ASSERT_TRUE(RealFputc || RealFwrite) << "the module writes its stream through msvcrt";
-        ASSERT_NE(nullptr, RealFclose);
+        bool fputc = import_faults::Watch(module.handle, "msvcrt.dll", "fputc");
+        bool fwrite = import_faults::Watch(module.handle, "msvcrt.dll", "fwrite");
+        ASSERT_TRUE(fputc || fwrite) << "the module writes its stream through msvcrt";
+        ASSERT_TRUE(import_faults::Watch(module.handle, "msvcrt.dll", "fclose"));
     }
 
     // Takes the records the path writes out; returns their lines.
@@ -188,12 +143,11 @@ TEST_F(WriteOutFailure, FailedWritesLeaveTheLogAsOpenedAndKeepTheRecords) {
             if (HasFatalFailure()) return;
             const std::string taken = TakeRecords(path);
             const std::string readout = RefreshText(gauge);
-            FaultsHit = 0;
-            ByteBudget = attempt.budget;
-            ArmedFault = attempt.fault;
+            Arm(attempt.fault, attempt.budget);
             RunPath(path);
-            ArmedFault = Fault::None;
-            ASSERT_LE(1, FaultsHit) << "the fault was not reached";
+            const int strikes = import_faults::Strikes();
+            Disarm();
+            ASSERT_LE(1, strikes) << "the fault was not reached";
 
             EXPECT_EQ(path == Path::Reset ? "" : OldLog, Log()) << "back to the length after the open";
             EXPECT_EQ(path == Path::Reset ? "Events = 00000" : readout, RefreshText(gauge))
@@ -219,10 +173,9 @@ TEST_F(WriteOutFailure, FullBufferThatCannotBeWrittenCountsButDoesNotRecord) {
     if (HasFatalFailure()) return;
     const std::string records = TakeRecords(Path::Flush);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        ByteBudget = 1000 * attempt;
-        ArmedFault = Fault::ShortWrite;
+        Arm(Fault::ShortWrite, 1000 * attempt);
         Message(ServicePreUpdate);
-        ArmedFault = Fault::None;
+        Disarm();
         EXPECT_EQ(OldLog, Log());
         Event(0x10000, attempt, 9000 + attempt);
     }
@@ -250,12 +203,12 @@ TEST_F(WriteOutFailure, HeaderFlagAfterAFailedWriteOut) {
         Restart();
         if (HasFatalFailure()) return;
         if (!c.reset) ClickLamp();
-        ArmedFault = Fault::FailedClose;
+        Arm(Fault::FailedClose, 0);
         if (c.reset)
             ClickReset();
         else
             ClickLamp();
-        ArmedFault = Fault::None;
+        Disarm();
         Message(ServiceDisconnect);
         EXPECT_EQ(c.expected, Log());
     }

@@ -2,25 +2,29 @@
 
 #include <windows.h>
 
-const char* const SlotVars[16] = {
-    "Sound toggle switch", "Sound round switch", "Sound round switch off", "Sound knob",
-    "Sound button",        "Sound latch",        "Sound click",            "Sound springloaded",
-    "Sound round button",  "Sound lever",        "Sound wiper",            "Sound fire alert",
-    "Sound primer:1",      "Sound primer:2",     "Sound window slide",     "Sound wind",
-};
+#define SLOT_VARIABLE(variable, file) variable,
+const char* const SlotVars[16] = {SOUND_SLOTS(SLOT_VARIABLE)};
+#undef SLOT_VARIABLE
 
-const char* const SoundFiles[15] = {
-    "Sound\\Q7T2_Sound\\toggle_switch.wav", "Sound\\Q7T2_Sound\\round_switch.wav",
-    "Sound\\Q7T2_Sound\\round_switch_off.wav", "Sound\\Q7T2_Sound\\knob.wav",
-    "Sound\\Q7T2_Sound\\button.wav",        "Sound\\Q7T2_Sound\\latch.wav",
-    "Sound\\Q7T2_Sound\\click.wav",         "Sound\\Q7T2_Sound\\springloaded.wav",
-    "Sound\\Q7T2_Sound\\round_button.wav",  "Sound\\Q7T2_Sound\\lever.wav",
-    "Sound\\Q7T2_Sound\\wiper.wav",         "Sound\\Q7T2_Sound\\fire_warn.wav",
-    "Sound\\Q7T2_Sound\\vt9_primer.wav",    "Sound\\canopy_slide.wav",
-    "Sound\\wind3.wav",
-};
+const std::vector<std::string>& SoundFiles() {
+    static const std::vector<std::string> files = [] {
+        std::vector<std::string> distinct;
+        for (const SoundSlotFile& slot : SoundSlotFiles) {
+            bool seen = false;
+            for (const std::string& file : distinct) seen = seen || file == slot.file;
+            if (!seen) distinct.push_back(slot.file);
+        }
+        return distinct;
+    }();
+    return files;
+}
 
-int FileOfRow(int row) { return row < 14 ? row - 1 : row - 2; }
+int FileOfRow(int row) {
+    const std::vector<std::string>& files = SoundFiles();
+    for (size_t i = 0; i < files.size(); ++i)
+        if (files[i] == SoundSlotFiles[row - 1].file) return static_cast<int>(i);
+    return -1;
+}
 
 void MakeSoundFolders() {
     CreateDirectoryA("Sound", nullptr);

@@ -20,15 +20,18 @@
 
 #include "aircraft.h"
 #include "child_batches.h"
+#include "end_of_life.h"
 #include "cockpit_sound_files.h"
 #include "fake_dsound_access.h"
 #include "fake_simconnect_access.h"
 #include "headless_host.h"
+#include "panel_variables.h"
 #include "test_paths.h"
 #include "traffic_service.h"
 #include "wave_builder.h"
 
 using namespace headless;
+using namespace fakes;
 
 namespace {
 
@@ -48,17 +51,20 @@ const char* const SimConnectFunctions[] = {"SimConnect_Open", "SimConnect_Close"
                                            "SimConnect_SubscribeToSystemEvent", "SimConnect_CallDispatch",
                                            "SimConnect_SetDataOnSimObject"};
 const HRESULT SimConnectFailures[] = {E_FAIL, E_INVALIDARG, static_cast<HRESULT>(0x80004005), 1};
-const char* const TrafficVars[] = {"ATC traffic update", "ATC traffic update", "ATC traffic state",
-                                   "ATC traffic count"};
-// The bridged variables the panel scripts write: masked rows, then the rows
-// pushed on every frame.
+// The bridged variables the panel scripts write: the masked rows with three
+// of the thirteen payload stations (the first, the seventh, the last), then
+// the rows pushed on every frame.
+#define ROW_NAME(name, units, bit, definition) name,
+const char* const MaskedRowNames[] = {MASKED_BRIDGE_ROWS(ROW_NAME)};
+const char* const FrameRowNames[] = {FRAME_BRIDGE_ROWS(ROW_NAME)};
+#undef ROW_NAME
 const char* const BridgedVars[] = {
-    "ELECTRICAL BATTERY VOLTAGE",     "FUEL TANK LEFT MAIN QUANTITY",   "FUEL TANK RIGHT MAIN QUANTITY",
-    "FUEL TANK LEFT AUX QUANTITY",    "FUEL TANK RIGHT AUX QUANTITY",   "FUEL TANK LEFT TIP QUANTITY",
-    "FUEL TANK RIGHT TIP QUANTITY",   "ENG ON FIRE:1",                  "ENG ON FIRE:2",
-    "PAYLOAD STATION WEIGHT:1",       "PAYLOAD STATION WEIGHT:7",       "PAYLOAD STATION WEIGHT:13",
-    "RECIP ENG WASTEGATE POSITION:1", "RECIP ENG WASTEGATE POSITION:2", "RECIP ENG STARTER TORQUE:1",
-    "RECIP ENG STARTER TORQUE:2"};
+    MaskedRowNames[0],  MaskedRowNames[1], MaskedRowNames[2], MaskedRowNames[3],  MaskedRowNames[4],
+    MaskedRowNames[5],  MaskedRowNames[6], MaskedRowNames[7], MaskedRowNames[8],  MaskedRowNames[9],
+    MaskedRowNames[15], MaskedRowNames[21], FrameRowNames[0], FrameRowNames[1],   FrameRowNames[2],
+    FrameRowNames[3]};
+const char* const TrafficVars[] = {TRAFFIC_UPDATE_VARIABLE, TRAFFIC_UPDATE_VARIABLE, TRAFFIC_STATE_VARIABLE,
+                                   "ATC traffic count"};
 const char* const Parameters[] = {nullptr, "", "128020", "16005", "0", "4294967295999", "12a", "-5", "999999999999"};
 
 struct Sequence {
@@ -105,7 +111,9 @@ struct Sequence {
     }
 
     int32_t AnyMessage() {
-        const int32_t common[] = {6, 6, 6, 10, 10, 12, 15, 0, 1, 2, 3, 4, 5, 7, 8, 9, 11, 13, 14};
+        const int32_t common[] = {ServicePreUpdate, ServicePreUpdate, ServicePreUpdate, ServicePostUpdate,
+                                  ServicePostUpdate, ServiceDestroy, ServiceDisconnect, 0, 1, 2, 3, 4, 5, 7, 8, 9,
+                                  11, 13, 14};
         return Pick(5) ? common[Pick(sizeof common / sizeof common[0])] : static_cast<int32_t>(random());
     }
 
@@ -122,7 +130,7 @@ struct Sequence {
         if (Pick(8)) SetMatchingAircraft();
         // The files go missing now and then; the loads then fail.
         for (int file = 0; file < 15; ++file) {
-            std::string path = folder + "\\" + SoundFiles[file];
+            std::string path = folder + "\\" + SoundFiles()[file];
             if (Pick(10))
                 WriteFileBytes(path, wave::PcmFile(wave::Samples(400 + 80 * file, static_cast<uint8_t>(file))));
             else
@@ -157,13 +165,13 @@ struct Sequence {
         SetTrafficObjects(objects);
     }
 
-    // True when "Main" got message 12.
+    // True when "Main" got the destroy message.
     bool RandomStep() {
         switch (Pick(14)) {
         case 0: case 1: case 2: {
             int32_t message = AnyMessage();
             SendServiceMessage(main, message, random());
-            return message == 12;
+            return message == ServiceDestroy;
         }
         case 3: case 4:
             if (Pick(2)) SetNamedVar("ATC traffic update", 1e6);  // a scan is due
@@ -258,11 +266,9 @@ struct Sequence {
 
     void CheckShutDown() {
         ++report->figures["shut_downs"];
-        if (DSoundLiveBuffers() != 0) Leak(std::to_string(DSoundLiveBuffers()) + " buffers alive after message 12");
-        if (DSoundDeviceReferences() != 0)
-            Leak("the device at " + std::to_string(DSoundDeviceReferences()) + " references after message 12");
-        if (OpenSimConnectConnections() != 0)
-            Leak(std::to_string(OpenSimConnectConnections()) + " connections open after message 12");
+        EndOfLife end = CheckEndOfLife();
+        for (const std::string& leak : end.leaks) Leak(leak + " after message 12");
+        for (const std::string& fault : end.faults) Fault(fault + " after message 12");
     }
 
     void Leak(const std::string& what) {
@@ -279,7 +285,7 @@ struct Sequence {
             if (shutDown) CheckShutDown();
             ++report->figures["steps"];
         }
-        SendServiceMessage(main, 12);
+        SendServiceMessage(main, ServiceDestroy);
         CheckCalls();
         CheckShutDown();
         // How far the sequence reached into the module, so that a run that

@@ -15,15 +15,19 @@
 
 #include "aircraft.h"
 #include "child_batches.h"
+#include "end_of_life.h"
 #include "cockpit_sound_files.h"
 #include "fake_dsound_access.h"
 #include "headless_host.h"
 #include "mmio_hooks.h"
+#include "slot_outcomes.h"
+#include "slot_verdict.h"
 #include "test_paths.h"
 #include "wave_corpus.h"
 #include "wave_oracle.h"
 
 using namespace headless;
+using namespace fakes;
 
 namespace {
 
@@ -80,6 +84,41 @@ std::vector<RowLoad> StartUpLoads(GroupChecker& check) {
     return rows;
 }
 
+// soundcheck's report of every row after the start-up, from the same calls
+// soundcheck watches: it must say what the module did, and never that it
+// cannot explain it.
+template <typename RowName>
+void ExplainAsSoundcheck(RowName name, GroupChecker& check) {
+    struct Event {
+        uint32_t sequence;
+        const MmioCall* open;
+        const FakeDSoundCall* device;
+    };
+    std::vector<FakeDSoundCall> deviceCalls = DSoundCalls();
+    std::vector<Event> events;
+    for (const MmioCall& call : MmioCalls())
+        if (call.function == "mmioOpenA") events.push_back({call.sequence, &call, nullptr});
+    for (const FakeDSoundCall& call : deviceCalls) events.push_back({call.sequence, nullptr, &call});
+    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.sequence < b.sequence; });
+    SlotOutcomeTracker tracker;
+    for (const Event& event : events) {
+        if (event.open)
+            tracker.FileOpened(event.open->path);
+        else
+            tracker.DeviceCall(*event.device);
+    }
+    const std::vector<SlotOutcome>& outcomes = tracker.Outcomes();
+    for (int row = 1; row <= 16; ++row) {
+        const SlotOutcome* outcome = static_cast<size_t>(row) <= outcomes.size() ? &outcomes[row - 1] : nullptr;
+        SlotReport report = JudgeSlot(SoundSlotFiles[row - 1], outcome);
+        bool kept = outcome && outcome->alive && outcome->filled;
+        if (report.reason.find("unexplained") == std::string::npos && report.loaded == kept) continue;
+        ++check.report->figures["soundcheck_disagreements"];
+        check.Fault("row " + std::to_string(row) + " (" + name(row) + "): soundcheck says " +
+                    (report.loaded ? "OK" : "SILENT") + " \"" + report.reason + "\"");
+    }
+}
+
 void PutFile(const std::string& folder, const CorpusFile& file, const char* path) {
     std::string full = folder + "\\" + path;
     if (file.isFile)
@@ -89,7 +128,7 @@ void PutFile(const std::string& folder, const CorpusFile& file, const char* path
 }
 
 void RemoveFiles(const std::string& folder) {
-    for (const char* path : SoundFiles) {
+    for (const std::string& path : SoundFiles()) {
         std::string full = folder + "\\" + path;
         if (!DeleteFileA(full.c_str())) RemoveDirectoryA(full.c_str());
     }
@@ -102,7 +141,7 @@ void RunGroup(const std::vector<const CorpusFile*>& group, const std::string& fo
     for (size_t i = 0; i < group.size(); ++i) verdicts[i] = JudgeWaveFile(group[i]->bytes, group[i]->isFile);
     for (size_t i = group.size(); i < 15; ++i) verdicts[i] = JudgeWaveFile("", false);
     check.report->figures["cases"] += static_cast<long long>(group.size());
-    for (size_t i = 0; i < group.size(); ++i) PutFile(folder, *group[i], SoundFiles[i]);
+    for (size_t i = 0; i < group.size(); ++i) PutFile(folder, *group[i], SoundFiles()[i].c_str());
     auto name = [&](int row) {
         size_t file = static_cast<size_t>(FileOfRow(row));
         return file < group.size() ? group[file]->name : std::string("no file");
@@ -121,7 +160,7 @@ void RunGroup(const std::vector<const CorpusFile*>& group, const std::string& fo
     }
     SetMatchingAircraft();
     GaugeRecord* main = CreateGauge(module, "Main");
-    SendServiceMessage(main, 6);
+    SendServiceMessage(main, ServicePreUpdate);
 
     // Start-up: which rows asked the device for a buffer, of what size, and
     // which kept one holding exactly the data chunk.
@@ -155,11 +194,12 @@ void RunGroup(const std::vector<const CorpusFile*>& group, const std::string& fo
     }
     check.report->figures["verdict_mismatches"] += static_cast<long long>(mismatched.size());
     check.report->figures["accepted_slots"] += accepted;
+    ExplainAsSoundcheck(name, check);
 
     // A play request on every slot, the sounds run to their end, and every
     // variable is written back.
     for (const char* var : SlotVars) SetNamedVar(var, 1);
-    SendServiceMessage(main, 6);
+    SendServiceMessage(main, ServicePreUpdate);
     if (DSoundLiveBuffers() != accepted)
         check.Fault("after the play requests " + std::to_string(DSoundLiveBuffers()) + " buffers live, not " +
                     std::to_string(accepted));
@@ -167,22 +207,15 @@ void RunGroup(const std::vector<const CorpusFile*>& group, const std::string& fo
         check.Fault(std::to_string(DSoundCalls("Play").size()) + " plays for " + std::to_string(accepted) +
                     " loaded slots");
     AdvanceDSound(longest);
-    SendServiceMessage(main, 6);
+    SendServiceMessage(main, ServicePreUpdate);
     for (int row = 1; row <= 16; ++row)
         if (NamedVar(SlotVars[row - 1]) != 0)
             check.Fault("row " + std::to_string(row) + " (" + name(row) + ") not written back");
 
-    SendServiceMessage(main, 12);
-    for (int number = 1; number <= DSoundBufferCount(); ++number) {
-        FakeDSoundBufferState buffer = DSoundBuffer(number);
-        if (buffer.references != 0)
-            check.Leak("buffer " + std::to_string(number) + " at " + std::to_string(buffer.references) + " references");
-        if (buffer.overrun) check.Fault("buffer " + std::to_string(number) + " written past its end");
-    }
-    if (DSoundDeviceReferences() != 0)
-        check.Leak("the device at " + std::to_string(DSoundDeviceReferences()) + " references");
-    if (OpenMmioHandles() != 0) check.Leak(std::to_string(OpenMmioHandles()) + " files left open");
-    if (BadMmioCloses() != 0) check.Fault(std::to_string(BadMmioCloses()) + " closes of files not open");
+    SendServiceMessage(main, ServiceDestroy);
+    EndOfLife end = CheckEndOfLife();
+    for (const std::string& leak : end.leaks) check.Leak(leak);
+    for (const std::string& fault : end.faults) check.Fault(fault);
     std::map<std::string, int> opened;
     for (const MmioCall& call : MmioCalls()) {
         if (call.function == "mmioOpenA" && call.handle) ++opened[call.path];
@@ -218,7 +251,8 @@ int RunCorpusBatch(int batch, const std::string& reportPath) {
 TEST(WaveCorpus, EveryFileMeetsTheLoadingRulesThroughTheModule) {
     std::vector<CorpusFile> corpus = WaveCorpus(RobustnessScale());
     int batches = BatchCount(corpus.size());
-    long long cases = 0, crashes = 0, hangs = 0, leaks = 0, mismatches = 0, accepted = 0, lifecycles = 0, faults = 0;
+    long long cases = 0, crashes = 0, hangs = 0, leaks = 0, mismatches = 0, accepted = 0, lifecycles = 0, faults = 0,
+              disagreements = 0;
     for (int batch = 0; batch < batches; ++batch) {
         BatchOutcome outcome = RunChildBatch("corpus", batch, BatchHangMilliseconds);
         size_t first = static_cast<size_t>(batch) * GroupsPerBatch * FilesPerGroup;
@@ -235,12 +269,14 @@ TEST(WaveCorpus, EveryFileMeetsTheLoadingRulesThroughTheModule) {
         accepted += figures["accepted_slots"];
         lifecycles += figures["lifecycles"];
         faults += figures["faults"];
+        disagreements += figures["soundcheck_disagreements"];
         for (const std::string& fault : outcome.report.faults) ADD_FAILURE() << "batch " << batch << ": " << fault;
     }
     std::printf("Robustness: WAV corpus (scale %d): %zu files, %lld checked in %lld module lives, %lld slots loaded, "
-                "%lld crashes, %lld hangs, %lld leaks, %lld verdict mismatches, %lld faults in all\n",
+                "%lld crashes, %lld hangs, %lld leaks, %lld verdict mismatches, %lld soundcheck disagreements, "
+                "%lld faults in all\n",
                 RobustnessScale(), corpus.size(), cases, lifecycles, accepted, crashes, hangs, leaks, mismatches,
-                faults);
+                disagreements, faults);
     EXPECT_EQ(static_cast<long long>(corpus.size()), cases) << "every file went through the module";
 }
 
@@ -254,7 +290,8 @@ TEST(WaveCorpus, EveryRuleDecidesSomeFile) {
         ++verdicts[verdict.accepted ? "accepted" : verdict.why];
     }
     for (const char* why : {"accepted", "not a file", "no RIFF WAVE header", "no format chunk",
-                            "format chunk under 16 bytes", "format cut off", "not PCM", "no data chunk",
+                            "format beyond the chunks searched", "format chunk under 16 bytes", "format cut off",
+                            "not PCM", "no data chunk", "data beyond the chunks searched",
                             "data chunk longer than the file", "buffer size refused by the device",
                             "format refused by the device"})
         EXPECT_LT(0, verdicts[why]) << why;

@@ -1,11 +1,13 @@
-// The loading rules for an aircraft's WAV file, worked out from the file's
-// bytes alone: what the module must do with it, written apart from the
-// loader so that the two can be held against each other.
+// What the module must do with an aircraft's WAV file, worked out from the
+// file's bytes alone by the sound model's WAV rules, apart from the loader,
+// so that the two can be held against each other.
 #pragma once
 
 #include <stdint.h>
 
 #include <string>
+
+#include "wave_rules.h"
 
 struct WaveVerdict {
     bool deviceAsked = false;  // the file passes the loader: the device is asked for a buffer
@@ -13,7 +15,8 @@ struct WaveVerdict {
     std::string data;          // the data chunk's bytes, which the buffer must hold
     uint16_t blockAlign = 0;   // the device rounds the buffer up to whole blocks
     uint32_t bytesPerSecond = 0;
-    std::string why;           // the rule that refused it
+    WaveReason reason = WaveLoads;
+    std::string why;           // the rule that refused it, in short
 };
 
 // `bytes` of a file in the slot's place; `isFile` false for a folder there.

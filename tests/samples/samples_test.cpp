@@ -26,6 +26,7 @@
 #include "traffic_service.h"
 
 using namespace headless;
+using namespace fakes;
 
 namespace {
 

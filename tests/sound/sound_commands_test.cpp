@@ -7,6 +7,7 @@
 #include "sound_fixture.h"
 
 using namespace headless;
+using namespace fakes;
 
 namespace {
 

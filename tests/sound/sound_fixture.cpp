@@ -1,10 +1,12 @@
 #include "sound_fixture.h"
 
 #include "aircraft.h"
+#include "end_of_life.h"
 #include "test_paths.h"
 #include "wave_builder.h"
 
 using namespace headless;
+using namespace fakes;
 
 // Each file lasts a whole number of milliseconds, 100 ms and more, and
 // holds bytes of its own.
@@ -46,7 +48,7 @@ void SoundPanel::LoadPanel() {
     ASSERT_NE(nullptr, main);
 }
 
-void SoundPanel::Pass() { SendServiceMessage(main, 6); }
+void SoundPanel::Pass() { SendServiceMessage(main, ServicePreUpdate); }
 
 void SoundPanel::PassWith(const std::string& varName, double value) {
     SetNamedVar(varName, value);
@@ -54,18 +56,12 @@ void SoundPanel::PassWith(const std::string& varName, double value) {
 }
 
 void SoundPanel::ShutDown() {
-    SendServiceMessage(main, 12);
+    SendServiceMessage(main, ServiceDestroy);
     shutDown = true;
-    for (int number = 1; number <= DSoundBufferCount(); ++number) {
-        SCOPED_TRACE("buffer " + std::to_string(number));
-        FakeDSoundBufferState buffer = DSoundBuffer(number);
-        EXPECT_EQ(0, buffer.references) << "released exactly once";
-        EXPECT_FALSE(buffer.overrun) << "nothing written past its end";
-    }
+    EndOfLife end = CheckEndOfLife();
+    for (const std::string& leak : end.leaks) ADD_FAILURE() << "left behind: " << leak;
+    for (const std::string& fault : end.faults) ADD_FAILURE() << fault;
     EXPECT_EQ(0, DSoundLiveBuffers());
-    EXPECT_EQ(0, DSoundDeviceReferences());
-    EXPECT_EQ(0, OpenMmioHandles()) << "files left open";
-    EXPECT_EQ(0, BadMmioCloses()) << "files closed twice";
 }
 
 void SoundPanel::ClosePanel() {

@@ -9,6 +9,7 @@
 #include "wave_builder.h"
 
 using namespace headless;
+using namespace fakes;
 
 namespace {
 

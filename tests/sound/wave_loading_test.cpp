@@ -7,6 +7,7 @@
 #include "wave_builder.h"
 
 using namespace headless;
+using namespace fakes;
 using namespace wave;
 
 namespace {

@@ -201,6 +201,40 @@ TEST_F(SoundcheckTest, ModulesThatCannotBeCheckedExitTwoAndSayWhy) {
     }
 }
 
+// Files whose "fmt " or "data" chunk lies where the module's chunk search
+// does not reach: each must be explained, and one just inside loads.
+TEST_F(SoundcheckTest, ChunksBeyondTheModulesSearchAreExplained) {
+    const std::string fmt = Chunk("fmt ", FormatFields(1, 1, 8000, 8)), data = Chunk("data", Samples(800, 3));
+    auto empties = [](int count) {
+        std::string chunks;
+        for (int i = 0; i < count; ++i) chunks += Chunk("JUNK", "");
+        return chunks;
+    };
+    struct Case {
+        std::string bytes;
+        bool loaded;
+        std::vector<std::string> reasonParts;
+    };
+    const Case cases[] = {
+        {Riff(fmt + empties(64) + data), false, {"\"data\" chunk is chunk 66 of the file", "first 64 chunks only"}},
+        {Riff(empties(64) + fmt + data), false, {"\"fmt \" chunk is chunk 65 of the file", "first 64 chunks only"}},
+        {Riff(fmt + empties(62) + data), true, {}},
+        {Riff(empties(62) + fmt + data), true, {}},
+    };
+    std::vector<SlotCase> slots = DefectPerSlot();
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) slots[i].bytes = cases[i].bytes;
+    Write(slots);
+    ChildRun run = Run({simFolder});
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(16u, lines.size()) << run.out;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        SCOPED_TRACE(lines[i]);
+        EXPECT_NE(std::string::npos, lines[i].find(cases[i].loaded ? " OK " : " SILENT "));
+        EXPECT_EQ(std::string::npos, lines[i].find("unexplained"));
+        for (const std::string& part : cases[i].reasonParts) EXPECT_NE(std::string::npos, lines[i].find(part)) << part;
+    }
+}
+
 TEST_F(SoundcheckTest, AMissingSimFolderIsNotCheckedAndNoSlotIsReported) {
     ChildRun run = Run({folder + "\\no such folder"});
     EXPECT_EQ(2u, run.exitCode);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "sound_slot_files.h"
-#include "stand_ins.h"
+#include "slot_outcomes.h"
 #include "wave_reading.h"
 
 struct SlotReport {

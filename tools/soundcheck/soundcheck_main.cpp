@@ -74,44 +74,51 @@ void PrintJson(const std::vector<SlotReport>& reports) {
     std::printf("%s\n", list.dump(2).c_str());
 }
 
-// Loads the module, binds the stand-ins, runs the start-up in `folder` and
-// judges every slot. Each path out gives back what it took.
+// Loads the module once, binds the stand-ins before its init, runs the
+// start-up in `folder` and judges every slot. Each path out gives back what
+// it took.
 int CheckSlots(const std::string& folder, const std::string& modulePath, std::vector<SlotReport>* reports) {
-    HMODULE handle = LoadLibraryA(modulePath.c_str());
-    if (!handle) {
-        std::fputs(LoadFailureText(modulePath, GetLastError()).c_str(), stderr);
-        return ExitNotChecked;
-    }
-    std::string missing;
-    if (!BindStandIns(handle, &missing)) {
-        std::fprintf(stderr, "soundcheck: %s is not the aircraft systems module: it does not import %s\n",
-                     modulePath.c_str(), missing.c_str());
-        FreeLibrary(handle);
-        return ExitNotChecked;
-    }
-    // The module reads its sounds relative to the current folder, as in the
-    // simulator.
-    if (!SetCurrentDirectoryA(folder.c_str())) {
-        DWORD error = GetLastError();
-        std::fprintf(stderr, "soundcheck: cannot use the folder %s: %s\n", folder.c_str(),
-                     WindowsErrorText(error).c_str());
-        FreeLibrary(handle);
-        return ExitNotChecked;
-    }
-
+    // What stopped the load before the module's init, already said.
+    bool refused = false;
+    headless::LoadOptions options;
+    options.allowedEntries = headless::SystemsModuleEntries;
+    options.beforeInit = [&](HMODULE library, std::string* why) {
+        std::string missing;
+        if (!BindStandIns(library, &missing)) {
+            std::fprintf(stderr, "soundcheck: %s is not the aircraft systems module: it does not import %s\n",
+                         modulePath.c_str(), missing.c_str());
+            refused = true;
+            *why = "not the aircraft systems module";
+            return false;
+        }
+        // The module reads its sounds relative to the current folder, as in
+        // the simulator.
+        if (!SetCurrentDirectoryA(folder.c_str())) {
+            DWORD error = GetLastError();
+            std::fprintf(stderr, "soundcheck: cannot use the folder %s: %s\n", folder.c_str(),
+                         WindowsErrorText(error).c_str());
+            refused = true;
+            *why = "no such folder";
+            return false;
+        }
+        return true;
+    };
     headless::Module module;
-    if (!headless::LoadModule(modulePath, headless::SystemsModuleEntries, &module)) {
-        std::fprintf(stderr, "soundcheck: %s is not a gauge module: %s\n", modulePath.c_str(), module.error.c_str());
-        FreeLibrary(handle);
+    if (!headless::LoadModule(modulePath, options, &module)) {
+        if (module.systemError)
+            std::fputs(LoadFailureText(modulePath, module.systemError).c_str(), stderr);
+        else if (!refused)
+            std::fprintf(stderr, "soundcheck: %s is not a gauge module: %s\n", modulePath.c_str(),
+                         module.error.c_str());
         return ExitNotChecked;
     }
     SetMatchingAircraft();
-    GaugeRecord* main = headless::CreateGauge(module, "Main");
+    GaugeRecord* main = headless::CreateGauge(module, MAIN_GAUGE_NAME);
     int status = ExitNotChecked;
     if (!main) {
         std::fprintf(stderr, "soundcheck: %s has no gauge \"Main\"\n", modulePath.c_str());
     } else {
-        headless::SendServiceMessage(main, 6);  // the first update pass runs the start-up
+        headless::SendServiceMessage(main, ServicePreUpdate);  // the first update pass runs the start-up
         const std::vector<SlotOutcome>& outcomes = SlotOutcomes();
         if (outcomes.empty()) {
             std::fprintf(stderr, "soundcheck: the module did not start its sounds (it opened no sound file)\n");
@@ -127,10 +134,9 @@ int CheckSlots(const std::string& folder, const std::string& modulePath, std::ve
                 if (!reports->back().loaded) status = ExitSilent;
             }
         }
-        headless::SendServiceMessage(main, 12);  // shut-down releases the buffers and the device
+        headless::SendServiceMessage(main, ServiceDestroy);  // shut-down releases the buffers and the device
     }
     headless::UnloadModule(&module);
-    FreeLibrary(handle);
     return status;
 }
 
