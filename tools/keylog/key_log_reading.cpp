@@ -1,5 +1,6 @@
 #include "key_log_reading.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,6 +75,20 @@ bool ParseTime(std::string_view text, double* time) {
     return end == buffer + text.size();
 }
 
+// Past the bytes above ' ' (any byte from 0x80 up counts as one), four at a
+// time: the name is the longest part of a record line.
+const char* SkipPrintable(const char* p) {
+    for (;;) {
+        uint32_t word;
+        std::memcpy(&word, p, 4);
+        // A byte below 0x21 sets its top bit here, and the first one is
+        // found exactly (a borrow only runs towards later bytes).
+        uint32_t low = (word - 0x21212121u) & ~word & 0x80808080u;
+        if (low) return p + __builtin_ctz(low) / 8;
+        p += 4;
+    }
+}
+
 bool IsTableOutsideName(std::string_view name) {
     if (name.size() < 3 || name[0] != '0' || name[1] != 'x') return false;
     for (size_t i = 2; i < name.size(); ++i)
@@ -88,7 +103,8 @@ bool ParseEvent(std::string_view text, bool closed, LogRecord* record) {
     size_t timeEnd = text.find(' ', at);
     if (timeEnd == std::string_view::npos || text.compare(timeEnd, 2, "  ") != 0) return false;
     record->timeText = text.substr(at, timeEnd - at);
-    if (!ParseTime(record->timeText, &record->time)) return false;
+    double time = 0;
+    if (!ParseTime(record->timeText, &time)) return false;
     std::string_view rest = text.substr(timeEnd + 2);
     if (closed) {
         if (rest.empty() || rest.back() != ' ') return false;
@@ -97,12 +113,56 @@ bool ParseEvent(std::string_view text, bool closed, LogRecord* record) {
     size_t split = rest.rfind("  ");
     if (split == std::string_view::npos || split == 0) return false;
     record->name = rest.substr(0, split);
-    if (!ParseInteger(rest.substr(split + 2), &record->value)) return false;
+    record->valueText = rest.substr(split + 2);
+    long long value = 0;
+    if (!ParseInteger(record->valueText, &value)) return false;
     record->outsideTable = IsTableOutsideName(record->name);
     return true;
 }
 
 }  // namespace
+
+const char* ReadPlainRecord(const char* at, const char* end, LogRecord* record) {
+    // The loops need no bound: each stops at the line end the caller put at `end`.
+    const char* p = at;
+    while (*p == ' ') ++p;
+    const char* timeStart = p;
+    if (*p == '-') ++p;
+    const char* digits = p;
+    while (IsDigit(*p)) ++p;
+    if (p == digits || p - digits > 15 || p[0] != ' ' || p[1] != ' ') return nullptr;
+    const char* timeEnd = p;
+    p += 2;
+    // The name: printable bytes up to the run of two or more spaces before
+    // the value. A name with a space inside it is left to ReadLogLine.
+    const char* nameStart = p;
+    p = SkipPrintable(p);
+    const char* run = p;
+    while (*p == ' ') ++p;
+    if (p - run < 2 || p - 2 == nameStart) return nullptr;
+    const char* nameEnd = p - 2;
+    const char* valueStart = p;
+    if (*p == '-' || *p == '+') ++p;
+    digits = p;
+    while (IsDigit(*p)) ++p;
+    if (p == digits || p - digits > 18 || p[0] != ' ' || (p[1] != '\r' && p[1] != '\n') || p + 1 >= end)
+        return nullptr;
+    record->timeText = std::string_view(timeStart, static_cast<size_t>(timeEnd - timeStart));
+    record->name = std::string_view(nameStart, static_cast<size_t>(nameEnd - nameStart));
+    record->valueText = std::string_view(valueStart, static_cast<size_t>(p - valueStart));
+    record->outsideTable = nameStart[0] == '0' && IsTableOutsideName(record->name);
+    return p + 1;
+}
+
+double RecordTime(const LogRecord& record) {
+    double time = 0;
+    return ParseTime(record.timeText, &time) ? time : 0;
+}
+
+long long RecordValue(const LogRecord& record) {
+    long long value = 0;
+    return ParseInteger(record.valueText, &value) ? value : 0;
+}
 
 bool IsMissingText(const std::string& text) { return text == "(null)"; }
 

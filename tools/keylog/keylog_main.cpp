@@ -179,8 +179,11 @@ std::string OpenFailure(const std::wstring& path, DWORD error) {
 void TakeRecord(Run* run, const LogRecord& record) {
     ++run->recordsRead;
     const Options& options = run->options;
-    if (options.hasSince && !(record.time >= options.since)) return;
-    if (options.hasUntil && !(record.time <= options.until)) return;
+    if (options.hasSince || options.hasUntil) {
+        double time = RecordTime(record);
+        if (options.hasSince && !(time >= options.since)) return;
+        if (options.hasUntil && !(time <= options.until)) return;
+    }
     NameEntry* entry = FindName(&run->names, record.name);
     bool kept = false;
     if (entry) {
@@ -234,12 +237,20 @@ void TakeLine(Run* run, const LogLine& line) {
 bool ReadOn(Run* run, HANDLE file, unsigned long long limit, unsigned long long* count, std::string* tail) {
     *count = 0;
     while (*count < limit) {
-        DWORD want = static_cast<DWORD>(limit - *count < run->buffer.size() ? limit - *count : run->buffer.size());
+        DWORD want = static_cast<DWORD>(limit - *count < ReadChunk ? limit - *count : ReadChunk);
         DWORD got = 0;
         if (!ReadFile(file, run->buffer.data(), want, &got, nullptr)) return false;
         if (got == 0) break;
+        run->buffer[got] = '\n';  // ReadPlainRecord's stop
         *count += got;
-        SplitLines(&run->splitter, run->buffer.data(), got, [run](const LogLine& line) { TakeLine(run, line); });
+        SplitLines(
+            &run->splitter, run->buffer.data(), got, [run](const LogLine& line) { TakeLine(run, line); },
+            [run](const char* start, const char* end) {
+                LogRecord record;
+                const char* taken = ReadPlainRecord(start, end, &record);
+                if (taken) TakeRecord(run, record);
+                return taken;
+            });
         if (tail) {
             size_t take = std::min<size_t>(got, TailBytes);
             tail->append(run->buffer.data() + got - take, take);
@@ -411,7 +422,7 @@ int RunKeylog(int argc, wchar_t** argv) {
         return 0;
     }
     run.pathText = Utf8(run.options.path);
-    run.buffer.resize(ReadChunk);
+    run.buffer.resize(ReadChunk + PlainRecordPadding);
     run.printer.format = run.options.format;
     run.printer.out = &run.out;
     return run.options.follow ? Follow(&run) : ReadWhole(&run);

@@ -4,6 +4,7 @@
 // line only its first LineKeptBytes are kept, the rest is counted.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -37,9 +38,12 @@ inline void Hold(LineSplitter* splitter, const char* start, size_t size) {
 
 }  // namespace log_lines_detail
 
-// Calls `onLine(const LogLine&)` for every line the chunk ends.
-template <typename OnLine>
-void SplitLines(LineSplitter* splitter, const char* data, size_t size, OnLine&& onLine) {
+// Calls `onLine(const LogLine&)` for every line the chunk ends. Before
+// that, a line that starts in the chunk is offered to
+// `onPlainLine(const char* start, const char* end)`, which returns where the
+// line ends when it has taken the line itself, or null.
+template <typename OnLine, typename OnPlainLine>
+void SplitLines(LineSplitter* splitter, const char* data, size_t size, OnLine&& onLine, OnPlainLine&& onPlainLine) {
     using namespace log_lines_detail;
     const char* at = data;
     const char* end = data + size;
@@ -49,26 +53,31 @@ void SplitLines(LineSplitter* splitter, const char* data, size_t size, OnLine&& 
     }
     while (at < end) {
         const char* start = at;
-        while (at < end && !IsLineEnd(*at)) ++at;
-        if (at == end) {
-            Hold(splitter, start, static_cast<size_t>(end - start));
-            return;
-        }
-        LogLine line;
-        size_t size = static_cast<size_t>(at - start);
-        if (splitter->heldLength == 0) {
-            line.text = std::string_view(start, std::min(size, LineKeptBytes));
-            line.length = size;
+        const char* taken = splitter->heldLength == 0 ? onPlainLine(start, end) : nullptr;
+        if (taken) {
+            at = taken;
         } else {
-            Hold(splitter, start, size);
-            line.text = splitter->held;
-            line.length = splitter->heldLength;
+            while (at < end && !IsLineEnd(*at)) ++at;
+            if (at == end) {
+                Hold(splitter, start, static_cast<size_t>(end - start));
+                return;
+            }
+            LogLine line;
+            size_t size = static_cast<size_t>(at - start);
+            if (splitter->heldLength == 0) {
+                line.text = std::string_view(start, std::min(size, LineKeptBytes));
+                line.length = size;
+            } else {
+                Hold(splitter, start, size);
+                line.text = splitter->held;
+                line.length = splitter->heldLength;
+            }
+            line.terminated = true;
+            line.number = splitter->number;
+            onLine(line);
+            splitter->held.clear();
+            splitter->heldLength = 0;
         }
-        line.terminated = true;
-        line.number = splitter->number;
-        onLine(line);
-        splitter->held.clear();
-        splitter->heldLength = 0;
         ++splitter->number;
         if (*at++ == '\r') {
             if (at == end)

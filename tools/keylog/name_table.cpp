@@ -1,35 +1,61 @@
 #include "name_table.h"
 
+#include <cstring>
+
 namespace {
 
+// Taken for every record, so from a few words only: the length, the first
+// and the last eight bytes (overlapping in a short name). Names that share
+// them are told apart by the comparison.
 uint32_t Hash(std::string_view text) {
-    uint32_t hash = 2166136261u;  // FNV-1a
-    for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    return hash;
+    uint32_t words[4] = {0, 0, 0, 0};
+    size_t size = text.size();
+    if (size >= 8) {
+        std::memcpy(words, text.data(), 8);
+        std::memcpy(words + 2, text.data() + size - 8, 8);
+    } else {
+        std::memcpy(words, text.data(), size);
+    }
+    uint32_t hash = words[0] * 0x9E3779B1u + words[1] * 0x85EBCA77u + words[2] * 0xC2B2AE3Du +
+                    words[3] * 0x27D4EB2Fu + static_cast<uint32_t>(size) * 0x165667B1u;
+    return hash ^ (hash >> 15);
+}
+
+bool SameBytes(const char* a, const char* b, size_t size) {
+    size_t at = 0;
+    for (; at + 4 <= size; at += 4) {
+        uint32_t x, y;
+        std::memcpy(&x, a + at, 4);
+        std::memcpy(&y, b + at, 4);
+        if (x != y) return false;
+    }
+    for (; at < size; ++at)
+        if (a[at] != b[at]) return false;
+    return true;
 }
 
 }  // namespace
 
 NameEntry* FindName(NameTable* table, std::string_view name) {
-    if (table->last >= 0 && table->entries[static_cast<size_t>(table->last)].raw == name)
-        return &table->entries[static_cast<size_t>(table->last)];
     if (table->slots.empty()) {
-        table->slots.assign(NameTableLimit * 2, -1);
+        table->slots.resize(NameTableLimit * 2);
         table->entries.reserve(256);
     }
+    uint32_t hash = Hash(name);
     size_t mask = table->slots.size() - 1;
-    for (size_t slot = Hash(name) & mask;; slot = (slot + 1) & mask) {
-        int32_t index = table->slots[slot];
-        if (index < 0) {
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        NameSlot& slot = table->slots[at];
+        if (slot.entry < 0) {
             if (table->entries.size() >= NameTableLimit) return nullptr;
-            table->slots[slot] = static_cast<int32_t>(table->entries.size());
+            slot.hash = hash;
+            slot.entry = static_cast<int32_t>(table->entries.size());
             table->entries.emplace_back();
             table->entries.back().raw.assign(name);
-            index = table->slots[slot];
-        } else if (table->entries[static_cast<size_t>(index)].raw != name) {
-            continue;
+            return &table->entries.back();
         }
-        table->last = index;
-        return &table->entries[static_cast<size_t>(index)];
+        if (slot.hash != hash) continue;
+        NameEntry& entry = table->entries[static_cast<size_t>(slot.entry)];
+        if (entry.raw.size() == name.size() && SameBytes(entry.raw.data(), name.data(), name.size()))
+            return &entry;
     }
 }

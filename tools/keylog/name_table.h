@@ -19,10 +19,14 @@ struct NameEntry {
     bool shownMade = false;
 };
 
+struct NameSlot {
+    uint32_t hash = 0;
+    int32_t entry = -1;  // -1: free
+};
+
 struct NameTable {
     std::vector<NameEntry> entries;
-    std::vector<int32_t> slots;  // open addressing: index into entries, -1 free
-    int32_t last = -1;           // the entry found last: the same name often comes again
+    std::vector<NameSlot> slots;  // open addressing
 };
 
 // The entry of `name`, made when new; null when the table is full.

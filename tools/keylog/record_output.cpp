@@ -143,21 +143,21 @@ void PrintRecord(RecordPrinter* printer, const LogRecord& record, const LogSessi
         PrintSessionHeading(printer, session);
         if (record.timeText.size() < 9) line.assign(9 - record.timeText.size(), ' ');
         line.append(record.timeText);
-        std::snprintf(value, sizeof value, " %11lld", record.value);
+        std::snprintf(value, sizeof value, " %11lld", RecordValue(record));
         line.append("  ").append(shownName).append(value);
         if (record.outsideTable) line += "  (not in the name table)";
         line += '\n';
     } else if (printer->format == Format::Csv) {
         MakeSessionText(printer, session);
-        std::snprintf(value, sizeof value, ",%lld\n", record.value);
+        std::snprintf(value, sizeof value, ",%lld\n", RecordValue(record));
         line.append(printer->sessionText).append(record.timeText).append(",").append(shownName).append(value);
     } else {
         MakeSessionText(printer, session);
-        std::snprintf(value, sizeof value, ",\n    \"value\": %lld\n  }", record.value);
+        std::snprintf(value, sizeof value, ",\n    \"value\": %lld\n  }", RecordValue(record));
         line.append(printer->printed ? ",\n  {\n    \"session\": " : "\n  {\n    \"session\": ")
             .append(printer->sessionText)
             .append(",\n    \"time\": ")
-            .append(JsonTime(record.time))
+            .append(JsonTime(RecordTime(record)))
             .append(",\n    \"name\": ")
             .append(shownName)
             .append(value);
