@@ -520,7 +520,16 @@ TEST_F(KeylogOnHandMadeLog, TextsAreReadAsCodePage1252) {
 
 TEST_F(KeylogOnHandMadeLog, ALogInAFolderOutsideTheAnsiCodePage) {
     const std::string cyrillic = folder + "\\\u0421\u0438\u043C\u0443\u043B\u044F\u0442\u043E\u0440";  // "Simulator"
-    ASSERT_TRUE(CreateDirectoryW(Wide(cyrillic).c_str(), nullptr));
+    // The scratch folder's clean-up walks ANSI names: this folder cleans up after itself.
+    ASSERT_TRUE(CreateDirectoryW(Wide(cyrillic).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    struct RemovedAfterwards {
+        std::wstring folder;
+        ~RemovedAfterwards() {
+            for (const wchar_t* file : {L"\\Key_Events_Sent.log", L"\\child-out.txt", L"\\child-err.txt"})
+                DeleteFileW((folder + file).c_str());
+            RemoveDirectoryW(folder.c_str());
+        }
+    } removed{Wide(cyrillic)};
     HANDLE file = CreateFileW(Wide(cyrillic + "\\Key_Events_Sent.log").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, file);

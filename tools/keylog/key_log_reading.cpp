@@ -75,17 +75,43 @@ bool ParseTime(std::string_view text, double* time) {
     return end == buffer + text.size();
 }
 
-// Past the bytes above ' ' (any byte from 0x80 up counts as one), four at a
-// time: the name is the longest part of a record line.
+// The fields of a record line, four bytes at a time: each test below sets
+// the top bit of exactly the bytes that end the field (no carry or borrow
+// crosses a byte), and the first of them is where the field ends.
+uint32_t Word(const char* p) {
+    uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word;
+}
+
+const char* FirstMarked(const char* p, uint32_t marks) { return p + __builtin_ctz(marks) / 8; }
+
+// Past the spaces.
+const char* SkipSpaces(const char* p) {
+    for (;; p += 4) {
+        uint32_t other = Word(p) ^ 0x20202020u;  // 0 for a space
+        uint32_t marks = (((other & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | other) & 0x80808080u;
+        if (marks) return FirstMarked(p, marks);
+    }
+}
+
+// Past the digits '0' to '9'.
+const char* SkipDigits(const char* p) {
+    for (;; p += 4) {
+        uint32_t word = Word(p), low = word & 0x7F7F7F7Fu;
+        // Above '9', below '0' (no top bit after adding 0x50), or from 0x80 up.
+        uint32_t marks = ((low + 0x46464646u) | ~(low + 0x50505050u) | word) & 0x80808080u;
+        if (marks) return FirstMarked(p, marks);
+    }
+}
+
+// Past the bytes above ' ' (any byte from 0x80 up counts as one).
 const char* SkipPrintable(const char* p) {
-    for (;;) {
-        uint32_t word;
-        std::memcpy(&word, p, 4);
-        // A byte below 0x21 sets its top bit here, and the first one is
-        // found exactly (a borrow only runs towards later bytes).
-        uint32_t low = (word - 0x21212121u) & ~word & 0x80808080u;
-        if (low) return p + __builtin_ctz(low) / 8;
-        p += 4;
+    for (;; p += 4) {
+        uint32_t word = Word(p);
+        // Below 0x21 and under 0x80: no top bit after adding 0x5F.
+        uint32_t marks = ~((word & 0x7F7F7F7Fu) + 0x5F5F5F5Fu) & ~word & 0x80808080u;
+        if (marks) return FirstMarked(p, marks);
     }
 }
 
@@ -123,28 +149,25 @@ bool ParseEvent(std::string_view text, bool closed, LogRecord* record) {
 }  // namespace
 
 const char* ReadPlainRecord(const char* at, const char* end, LogRecord* record) {
-    // The loops need no bound: each stops at the line end the caller put at `end`.
-    const char* p = at;
-    while (*p == ' ') ++p;
+    // The scans need no bound: each stops at the line end the caller put at `end`.
+    const char* p = SkipSpaces(at);
     const char* timeStart = p;
     if (*p == '-') ++p;
     const char* digits = p;
-    while (IsDigit(*p)) ++p;
+    p = SkipDigits(p);
     if (p == digits || p - digits > 15 || p[0] != ' ' || p[1] != ' ') return nullptr;
     const char* timeEnd = p;
-    p += 2;
     // The name: printable bytes up to the run of two or more spaces before
     // the value. A name with a space inside it is left to ReadLogLine.
-    const char* nameStart = p;
-    p = SkipPrintable(p);
-    const char* run = p;
-    while (*p == ' ') ++p;
+    const char* nameStart = p + 2;
+    const char* run = SkipPrintable(nameStart);
+    p = SkipSpaces(run);
     if (p - run < 2 || p - 2 == nameStart) return nullptr;
     const char* nameEnd = p - 2;
     const char* valueStart = p;
     if (*p == '-' || *p == '+') ++p;
     digits = p;
-    while (IsDigit(*p)) ++p;
+    p = SkipDigits(p);
     if (p == digits || p - digits > 18 || p[0] != ' ' || (p[1] != '\r' && p[1] != '\n') || p + 1 >= end)
         return nullptr;
     record->timeText = std::string_view(timeStart, static_cast<size_t>(timeEnd - timeStart));

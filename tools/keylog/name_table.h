@@ -26,7 +26,8 @@ struct NameSlot {
 
 struct NameTable {
     std::vector<NameEntry> entries;
-    std::vector<NameSlot> slots;  // open addressing
+    std::vector<NameSlot> slots;  // open addressing, at most half full
+    int32_t last = -1;            // the entry found last: a joystick sends one name many times over
 };
 
 // The entry of `name`, made when new; null when the table is full.
