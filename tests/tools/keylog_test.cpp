@@ -268,6 +268,22 @@ TEST_F(KeylogOnHandMadeLog, CountsComeMostFrequentFirstAndFollowTheFilter) {
     }
 }
 
+TEST_F(KeylogOnHandMadeLog, ValuesComeOutAsPlainNumbers) {
+    const char* const values[][2] = {{"+3", "3"},   {"007", "7"}, {"-0", "0"},   {"-007", "-7"},   {"0", "0"},
+                                     {"12", "12"}, {"-5", "-5"}, {"+0", "0"},   {"-9223372036854775808", "-9223372036854775808"}};
+    std::string log = HeaderA, csv = "title,atcType,atcModel,time,name,value\r\n";
+    for (const auto& value : values) {
+        log += "     10  KEY_PAUSE_TOGGLE  " + std::string(value[0]) + " \r\n";
+        csv += "Test Twin,Q7T2,N707QT,10,KEY_PAUSE_TOGGLE," + std::string(value[1]) + "\r\n";
+    }
+    EXPECT_EQ(csv, Read(log, {"--csv"}).out);
+    nlohmann::json list = nlohmann::json::parse(Read(log, {"--json"}).out, nullptr, false);
+    ASSERT_TRUE(list.is_array() && list.size() == std::size(values));
+    for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(std::stoll(values[i][1]), list[i].value("value", 1LL)) << i;
+    std::string table = Read(log, {}).out;
+    EXPECT_NE(std::string::npos, table.find("KEY_PAUSE_TOGGLE                                           3\r\n")) << table;
+}
+
 TEST_F(KeylogOnHandMadeLog, CsvQuotesWhatASpreadsheetWouldLose) {
     ChildRun run = Read("\r\n Twin, \"Deluxe\" \tQ7T2 \tN707QT \r\n     10  KEY_TRUE_AIRSPEED_CALIBRATE_INC   2 \r\n",
                         {"--csv"});

@@ -55,12 +55,42 @@ std::string CsvText(const std::string& raw) {
     return IsMissingText(raw) ? std::string() : CsvField(Utf8FromLog(raw, Controls::Replace));
 }
 
+// `value` in decimal, right-aligned in `width` characters.
+void AppendInteger(std::string* text, long long value, size_t width) {
+    char digits[24];
+    size_t at = sizeof digits;
+    // In unsigned arithmetic, so that the most negative value has a magnitude.
+    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    do {
+        digits[--at] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (value < 0) digits[--at] = '-';
+    size_t size = sizeof digits - at;
+    if (size < width) text->append(width - size, ' ');
+    text->append(digits + at, size);
+}
+
+// The value as "%lld" prints it: the log's own text where it is that already.
+void AppendValue(std::string* text, const LogRecord& record, size_t width) {
+    std::string_view value = record.valueText;
+    size_t digits = value.size() - (value[0] == '-' ? 1 : 0);
+    bool canonical = value[0] != '+' && (digits == 1 || value[value.size() - digits] != '0');
+    if (!canonical || value == "-0") {
+        AppendInteger(text, RecordValue(record), width);
+        return;
+    }
+    if (value.size() < width) text->append(width - value.size(), ' ');
+    text->append(value);
+}
+
 std::string JsonTime(double time) {
-    char text[32];
     // Whole numbers as integers, as the log prints them; the range check
     // keeps the conversion defined.
     if (std::isfinite(time) && time == std::floor(time) && std::fabs(time) < 9.0e18) {
-        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(time));
+        std::string text;
+        AppendInteger(&text, static_cast<long long>(time), 0);
         return text;
     }
     return Dump(nlohmann::ordered_json(time));
@@ -137,30 +167,31 @@ void BeginRecords(RecordPrinter* printer) {
 
 void PrintRecord(RecordPrinter* printer, const LogRecord& record, const LogSession& session,
                  std::string_view shownName) {
-    char value[32];
-    std::string line;
+    std::string& line = printer->line;
+    line.clear();
     if (printer->format == Format::Table) {
         PrintSessionHeading(printer, session);
-        if (record.timeText.size() < 9) line.assign(9 - record.timeText.size(), ' ');
-        line.append(record.timeText);
-        std::snprintf(value, sizeof value, " %11lld", RecordValue(record));
-        line.append("  ").append(shownName).append(value);
+        if (record.timeText.size() < 9) line.append(9 - record.timeText.size(), ' ');
+        line.append(record.timeText).append("  ").append(shownName).append(" ");
+        AppendValue(&line, record, 11);
         if (record.outsideTable) line += "  (not in the name table)";
         line += '\n';
     } else if (printer->format == Format::Csv) {
         MakeSessionText(printer, session);
-        std::snprintf(value, sizeof value, ",%lld\n", RecordValue(record));
-        line.append(printer->sessionText).append(record.timeText).append(",").append(shownName).append(value);
+        line.append(printer->sessionText).append(record.timeText).append(",").append(shownName).append(",");
+        AppendValue(&line, record, 0);
+        line += '\n';
     } else {
         MakeSessionText(printer, session);
-        std::snprintf(value, sizeof value, ",\n    \"value\": %lld\n  }", RecordValue(record));
         line.append(printer->printed ? ",\n  {\n    \"session\": " : "\n  {\n    \"session\": ")
             .append(printer->sessionText)
             .append(",\n    \"time\": ")
             .append(JsonTime(RecordTime(record)))
             .append(",\n    \"name\": ")
             .append(shownName)
-            .append(value);
+            .append(",\n    \"value\": ");
+        AppendValue(&line, record, 0);
+        line.append("\n  }");
     }
     Write(printer->out, line);
     ++printer->printed;

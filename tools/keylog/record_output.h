@@ -21,6 +21,7 @@ struct RecordPrinter {
     // The current session's texts as the format prints them, made once.
     long long madeSerial = -1;
     std::string sessionText;
+    std::string line;  // kept to be reused: no allocation per record
 };
 
 // The JSON array's opening and the CSV head come at once; the table has none.

@@ -1,5 +1,6 @@
 #include "text_output.h"
 
+#include <cstring>
 #include <vector>
 
 #include "log_text.h"
@@ -67,11 +68,18 @@ void Flush(TextOutput* output) {
         WriteConsoleText(output, output->pending);
     } else {
         // CR LF, as a Windows text file has it.
-        std::string bytes;
-        bytes.reserve(output->pending.size() + output->pending.size() / 16);
-        for (char c : output->pending) {
-            if (c == '\n') bytes += '\r';
-            bytes += c;
+        std::string& bytes = output->bytes;
+        bytes.clear();
+        const char* at = output->pending.data();
+        const char* end = at + output->pending.size();
+        while (at < end) {
+            const char* feed = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+            if (!feed) {
+                bytes.append(at, end);
+                break;
+            }
+            bytes.append(at, feed).append("\r\n", 2);
+            at = feed + 1;
         }
         WriteBytes(output, bytes.data(), bytes.size());
     }

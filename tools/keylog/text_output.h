@@ -12,6 +12,7 @@ struct TextOutput {
     HANDLE handle = INVALID_HANDLE_VALUE;
     bool console = false;
     std::string pending;  // UTF-8, line ends as LF
+    std::string bytes;    // what goes out, kept to be reused
     bool failed = false;
     DWORD error = 0;
 };
