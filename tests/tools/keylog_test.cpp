@@ -284,6 +284,29 @@ TEST_F(KeylogOnHandMadeLog, ValuesComeOutAsPlainNumbers) {
     EXPECT_NE(std::string::npos, table.find("KEY_PAUSE_TOGGLE                                           3\r\n")) << table;
 }
 
+// Names are remembered up to a bound; past it, every record is still counted.
+TEST_F(KeylogOnHandMadeLog, CountsPastTheNameTableAreKeptTogether) {
+    std::string log = HeaderA;
+    const int distinct = 5000;
+    for (int i = 0; i < distinct; ++i) log += "     10  KEY_" + std::to_string(i) + "  1 \r\n";
+    log += "     11  KEY_" + std::string(200, 'L') + "  1 \r\n";
+    log += "     12  KEY_0  1 \r\n";
+    ChildRun run = Read(log, {"--counts", "--json"});
+    EXPECT_EQ(0u, run.exitCode);
+    EXPECT_NE(std::string::npos, run.err.find("(other names)")) << run.err;
+    nlohmann::json list = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(list.is_array()) << run.out.substr(0, 400);
+    long long total = 0, others = 0;
+    for (const nlohmann::json& entry : list) {
+        total += entry.value("count", 0LL);
+        if (entry.value("name", "") == "(other names)") others = entry.value("count", 0LL);
+    }
+    EXPECT_EQ(distinct + 2, total);
+    EXPECT_GT(others, 1);
+    EXPECT_LT(list.size(), static_cast<size_t>(distinct));
+    EXPECT_EQ((nlohmann::json{{"name", "KEY_0"}, {"count", 2}}), list[0]);
+}
+
 TEST_F(KeylogOnHandMadeLog, CsvQuotesWhatASpreadsheetWouldLose) {
     ChildRun run = Read("\r\n Twin, \"Deluxe\" \tQ7T2 \tN707QT \r\n     10  KEY_TRUE_AIRSPEED_CALIBRATE_INC   2 \r\n",
                         {"--csv"});
@@ -572,12 +595,19 @@ TEST_F(KeylogOnHandMadeLog, ALogInAFolderOutsideTheAnsiCodePage) {
 
 namespace following {
 
-enum class Change { None, Append, Rewrite, Delete };
+enum class Change { None, Append, Rewrite, Replace, Delete };
 
 void ChangeLog(const std::string& path, Change change, const std::string& bytes) {
     if (change == Change::None) return;
     if (change == Change::Delete) {
         ASSERT_TRUE(DeleteFileA(path.c_str())) << "error " << GetLastError();
+        return;
+    }
+    if (change == Change::Replace) {
+        // In one step: the log is never seen empty, only other from where it was read to.
+        WriteFileBytes(path + ".new", bytes);
+        ASSERT_TRUE(MoveFileExA((path + ".new").c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+            << "error " << GetLastError();
         return;
     }
     // The recorder's "a" and "w" opens: an append, or an emptied file.
@@ -626,7 +656,7 @@ TEST_F(KeylogOnHandMadeLog, FollowPrintsRecordsAsTheyComeThroughResetsAndANewLog
          std::string(TrailerA) + HeaderB + "     99  KEY_FLAPS_INCR  0 \r\n", b + "99,KEY_FLAPS_INCR,0\r\n", nullptr},
         {"RST empties the log", Change::Rewrite, std::string(HeaderA) + "      5  KEY_GEAR_TOGGLE  7 \r\n",
          a + "5,KEY_GEAR_TOGGLE,7\r\n", "emptied"},
-        {"RST again, and the log grows past where it was", Change::Rewrite, longer, longerOut, "emptied"},
+        {"another log put in its place, longer than it was", Change::Replace, longer, longerOut, "replaced"},
         {"the log is deleted", Change::Delete, "", "", "does not exist"},
         {"and created again", Change::Append, std::string(HeaderA) + "      1  KEY_PAUSE_TOGGLE  2 \r\n",
          a + "1,KEY_PAUSE_TOGGLE,2\r\n", nullptr},

@@ -84,11 +84,14 @@ struct Run {
     long long recordsRead = 0, recordsKept = 0, othersCounted = 0, notesShown = 0, notesMore = 0;
 };
 
-// Ctrl+C while following: the main loop sees the event and ends as usual.
+// Ctrl+C while following: the main loop sees the event (or, in the middle
+// of a long read, the flag) and ends as usual.
 HANDLE StopEvent = nullptr;
 HANDLE FinishedEvent = nullptr;
+volatile LONG Stopping = 0;
 
 BOOL WINAPI OnConsoleControl(DWORD type) {
+    InterlockedExchange(&Stopping, 1);
     SetEvent(StopEvent);
     // Closing the window ends the process once this returns: let the main
     // loop close the JSON array first.
@@ -256,7 +259,7 @@ bool ReadOn(Run* run, HANDLE file, unsigned long long limit, unsigned long long*
             tail->append(run->buffer.data() + got - take, take);
             if (tail->size() > TailBytes) tail->erase(0, tail->size() - TailBytes);
         }
-        if (run->out.failed) break;
+        if (run->out.failed || Stopping) break;
     }
     return true;
 }
@@ -273,8 +276,8 @@ int Finish(Run* run) {
     }
     if (run->notesMore) Note(run, std::to_string(run->notesMore) + " more lines not understood");
     if (run->othersCounted)
-        Note(run, "the log holds more than " + std::to_string(NameTableLimit) +
-                      " different names: the records of the rest are counted together as \"(other names)\"");
+        Note(run, "the log holds more than " + std::to_string(NameTableLimit) + " different names, or names of more than " +
+                      std::to_string(NameKeptBytes) + " bytes: their records are counted together as \"(other names)\"");
     if (run->recordsRead == 0) {
         Note(run, run->pathText + " holds no record");
         return 1;

@@ -54,6 +54,7 @@ NameEntry* FindName(NameTable* table, std::string_view name) {
         NameEntry& last = table->entries[static_cast<size_t>(table->last)];
         if (last.raw.size() == name.size() && SameBytes(last.raw.data(), name.data(), name.size())) return &last;
     }
+    if (name.size() > NameKeptBytes) return nullptr;
     if (table->entries.size() * 2 >= table->slots.size() && table->entries.size() < NameTableLimit) Grow(table);
     uint32_t hash = Hash(name);
     size_t mask = table->slots.size() - 1;

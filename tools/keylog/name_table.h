@@ -1,6 +1,7 @@
 // The distinct names of the records read so far, each with what keylog
 // works out once per name: its count, the filter's verdict, and its text as
-// the output prints it. Bounded: past NameTableLimit distinct names, a name
+// the output prints it. Bounded: past NameTableLimit distinct names, and for
+// a name longer than NameKeptBytes (the name table's longest has 46), a name
 // gets no entry and is worked out again on each record.
 #pragma once
 
@@ -9,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-const size_t NameTableLimit = 16384;
+const size_t NameTableLimit = 4096;
+const size_t NameKeptBytes = 128;
 
 struct NameEntry {
     std::string raw;    // as the log holds it
