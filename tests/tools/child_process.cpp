@@ -38,29 +38,34 @@ HANDLE CaptureFile(const std::string& path) {
 }
 
 // Files, not pipes: Wine's own services may inherit a pipe and hold it open.
+// Without `scratch` the output goes to the process's own console.
 bool Start(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
            const std::string& scratch, DWORD flags, PROCESS_INFORMATION* process, std::string* outPath,
            std::string* errPath) {
     std::string path = BuiltFile(program);
     std::string commandLine = Quoted(path);
     for (const std::string& argument : arguments) commandLine += " " + Quoted(argument);
-    *outPath = scratch + "\\child-out.txt";
-    *errPath = scratch + "\\child-err.txt";
-    HANDLE out = CaptureFile(*outPath), err = CaptureFile(*errPath);
+    HANDLE out = INVALID_HANDLE_VALUE, err = INVALID_HANDLE_VALUE;
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = INVALID_HANDLE_VALUE;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
+    if (!scratch.empty()) {
+        *outPath = scratch + "\\child-out.txt";
+        *errPath = scratch + "\\child-err.txt";
+        out = CaptureFile(*outPath);
+        err = CaptureFile(*errPath);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = INVALID_HANDLE_VALUE;
+        startup.hStdOutput = out;
+        startup.hStdError = err;
+    }
     std::vector<wchar_t> environment = EnvironmentWithoutOverrides();
     std::wstring line = Wide(commandLine);
     std::wstring where = Wide(folder);
     bool started = CreateProcessW(Wide(path).c_str(), &line[0], nullptr, nullptr, TRUE,
                                   flags | CREATE_UNICODE_ENVIRONMENT, environment.data(),
                                   folder.empty() ? nullptr : where.c_str(), &startup, process) != 0;
-    CloseHandle(out);
-    CloseHandle(err);
+    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+    if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
     return started;
 }
 
@@ -78,8 +83,8 @@ ChildRun Finish(PROCESS_INFORMATION* process, const std::string& outPath, const 
     CloseHandle(process->hProcess);
     CloseHandle(process->hThread);
     *process = {};
-    run.out = ReadFileBytes(outPath);
-    run.err = ReadFileBytes(errPath);
+    if (!outPath.empty()) run.out = ReadFileBytes(outPath);
+    if (!errPath.empty()) run.err = ReadFileBytes(errPath);
     return run;
 }
 
@@ -116,6 +121,34 @@ RunningTool StartTool(const std::string& program, const std::vector<std::string>
     tool.started = Start(program, arguments, folder, scratch, CREATE_NEW_CONSOLE, &tool.process, &tool.outPath,
                          &tool.errPath);
     return tool;
+}
+
+RunningTool StartToolInConsole(const std::string& program, const std::vector<std::string>& arguments,
+                               const std::string& folder) {
+    RunningTool tool;
+    tool.started = Start(program, arguments, folder, std::string(), CREATE_NEW_CONSOLE, &tool.process, &tool.outPath,
+                         &tool.errPath);
+    return tool;
+}
+
+std::string ConsoleScreen(const RunningTool& tool) {
+    FreeConsole();
+    if (!AttachConsole(tool.process.dwProcessId)) return std::string();
+    std::string screen;
+    HANDLE output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (output != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(output, &info)) {
+        std::wstring row(static_cast<size_t>(info.dwSize.X), L' ');
+        for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+            DWORD got = 0;
+            ReadConsoleOutputCharacterW(output, &row[0], static_cast<DWORD>(row.size()), COORD{0, y}, &got);
+            screen += Utf8(row.substr(0, got)) + "\n";
+        }
+    }
+    if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+    FreeConsole();
+    return screen;
 }
 
 std::string OutputSoFar(const RunningTool& tool) { return ReadFileBytes(tool.outPath); }

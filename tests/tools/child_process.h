@@ -33,6 +33,11 @@ struct RunningTool {
 
 RunningTool StartTool(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
                       const std::string& scratch);
+// The same, writing into its console window rather than into files.
+RunningTool StartToolInConsole(const std::string& program, const std::vector<std::string>& arguments,
+                               const std::string& folder);
+// The characters on that window's screen, as UTF-8, row after row.
+std::string ConsoleScreen(const RunningTool& tool);
 // Its standard output and error output so far.
 std::string OutputSoFar(const RunningTool& tool);
 std::string ErrorsSoFar(const RunningTool& tool);

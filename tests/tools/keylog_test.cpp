@@ -718,6 +718,28 @@ TEST_F(KeylogOnHandMadeLog, FollowEndsOnCtrlCWithTheStatusOfWhatItPrinted) {
     }
 }
 
+// In a console window the texts go as characters, not as bytes in the
+// window's code page.
+TEST_F(KeylogOnHandMadeLog, AConsoleWindowShowsTheTextsAsCharacters) {
+    WriteFileBytes(folder + "\\Key_Events_Sent.log",
+                   "\r\n Se\xF1or \x80 \tQ7T2 \tN707QT \r\n     10  KEY_PAUSE_TOGGLE  1 \r\n");
+    RunningTool tool = StartToolInConsole("keylog.exe", {"--follow"}, folder);
+    ASSERT_TRUE(tool.started) << "error " << GetLastError();
+    std::string screen;
+    bool shown = WaitWhileRunning(
+        tool,
+        [&] {
+            screen = ConsoleScreen(tool);
+            return screen.find("Ctrl+C") != std::string::npos;
+        },
+        15000);
+    ChildRun run = InterruptTool(&tool, 15000);
+    EXPECT_TRUE(shown) << screen;
+    EXPECT_NE(std::string::npos, screen.find("| Se\u00F1or \u20AC | Q7T2 | N707QT")) << screen;
+    EXPECT_NE(std::string::npos, screen.find("KEY_PAUSE_TOGGLE")) << screen;
+    EXPECT_EQ(0u, run.exitCode);
+}
+
 // keylog --follow reads the whole log and then waits: its peak memory is
 // taken while it waits, once the log's last record has been printed.
 TEST_F(KeylogOnHandMadeLog, MemoryDoesNotGrowWithTheLog) {
