@@ -170,20 +170,21 @@ bool WaitForOutput(const RunningTool& tool, const std::string& text, DWORD milli
     return WaitWhileRunning(tool, [&] { return OutputSoFar(tool).find(text) != std::string::npos; }, milliseconds);
 }
 
+// The test program's own answer to Ctrl+C: the event may reach it after it
+// has left the tool's console again, and then it must not end it either.
+// A handler, unlike ignoring the event, is not passed on to the tools.
+BOOL WINAPI SwallowInterrupt(DWORD) { return TRUE; }
+
 ChildRun InterruptTool(RunningTool* tool, DWORD milliseconds) {
-    // Ctrl+C goes to every process of a console: join the tool's, ignoring
-    // the event here, until the tool has ended.
+    // Ctrl+C goes to every process of a console: join the tool's until the
+    // tool has ended.
+    static bool swallowing = SetConsoleCtrlHandler(SwallowInterrupt, TRUE) != 0;
+    (void)swallowing;
     FreeConsole();
     bool attached = AttachConsole(tool->process.dwProcessId) != 0;
-    if (attached) {
-        SetConsoleCtrlHandler(nullptr, TRUE);
-        GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-    }
+    if (attached) GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
     ChildRun run = Finish(&tool->process, tool->outPath, tool->errPath, milliseconds);
-    if (attached) {
-        FreeConsole();
-        SetConsoleCtrlHandler(nullptr, FALSE);
-    }
+    if (attached) FreeConsole();
     return run;
 }
 

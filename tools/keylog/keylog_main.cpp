@@ -349,6 +349,9 @@ void TakeHeldRecord(Run* run) {
 int Follow(Run* run) {
     StopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     FinishedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // Started by a program that turned Ctrl+C off for its children, keylog
+    // turns it on again: Ctrl+C is how --follow ends.
+    SetConsoleCtrlHandler(nullptr, FALSE);
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
     BeginRecords(&run->printer);
     unsigned long long position = 0;
