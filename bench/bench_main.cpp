@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_modules.h"
+#include "keylog_speed.h"
 #include "module_paths.h"
 #include "paired_timing.h"
 #include "stand_ins.h"
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
         UnloadGaugeModule(&systems);
     }
     if (recorder.handle) UnloadGaugeModule(&recorder);
+    if (ok) ok = RunKeylogRows(folder, quick);
     SetCurrentDirectoryA(previous);
     RemoveWorkFolder(folder);
     if (!ok) std::fputs("bench: stopped early\n", stderr);

@@ -2,32 +2,54 @@
 // header lines (" title \tATC type \tATC model "); record lines ("%7.0f  name
 // value "); unload trailers (" Unloading ..."); and the lines of events
 // outside the name table, which start with a line feed and end without one,
-// so that whatever the recorder writes next continues them.
+// so that whatever the recorder writes next continues them. One line at a
+// time: nothing of a line is kept once it has been read, but the session.
 #pragma once
 
 #include <string>
-#include <vector>
+#include <string_view>
+
+// What ReadPlainRecord needs after the bytes it is given.
+const size_t PlainRecordPadding = 4;
 
 struct LogSession {
-    bool known = false;  // a header line came before the record
-    std::string title, atcType, atcModel;
+    bool known = false;  // a header line came before
+    std::string title, atcType, atcModel;  // bytes as the host gave them
+    long long serial = 0;  // changes with every header and trailer
 };
 
+// Views into the line: the numbers are checked while the line is read, and
+// made only where an output or a filter needs them.
 struct LogRecord {
-    LogSession session;
-    std::string timeText;  // as printed, e.g. "12"
-    double time = 0;
-    std::string name;      // as stored, a trailing space included
-    long long value = 0;
-    bool outsideTable = false;  // an event the name table lacks (name "0x...")
-    int line = 0;               // from 1
+    std::string_view timeText;   // as printed, e.g. "12"
+    std::string_view name;       // as stored, a trailing space included
+    std::string_view valueText;  // e.g. "-5"
+    bool outsideTable = false;   // an event the name table lacks (name "0x...")
 };
 
-struct LogReading {
-    std::vector<LogRecord> records;
-    std::vector<std::string> unreadable;  // "line N: text" for lines not understood
-    bool cutOff = false;                  // the last line stops before its end
-    std::string cutOffText;
+double RecordTime(const LogRecord& record);
+long long RecordValue(const LogRecord& record);
+
+struct LineReading {
+    bool understood = true;
+    bool hasRecord = false;
+    LogRecord record;
+    // The line ends with an unload trailer: the record still belongs to the
+    // session, which ends (EndSession) once the record has been taken.
+    bool endsSession = false;
 };
 
-LogReading ReadKeyLog(const std::string& bytes);
+// A header line changes `session` at once.
+LineReading ReadLogLine(std::string_view line, bool terminated, LogSession* session);
+
+// The common line, a record of the name table as the recorder writes it, in
+// one pass over the bytes as read: returns where the line ends (its CR or
+// LF) and fills `record`, or null for any other line, which ReadLogLine then
+// reads. What it takes, ReadLogLine takes the same way. The byte at `end`
+// must be a line end (CR or LF), and the three after it readable: the
+// caller puts them there.
+const char* ReadPlainRecord(const char* at, const char* end, LogRecord* record);
+void EndSession(LogSession* session);
+
+// The text the host's formatted output prints for a text it was not given.
+bool IsMissingText(const std::string& text);
