@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../recorder/key_event_names.h"
+#include "key_event_names.h"
 #include "paired_timing.h"
 
 namespace bench {
