@@ -105,6 +105,28 @@ bool LooksLikeFamily(const std::string& name, VariableFamily* family) {
     return false;
 }
 
+NameVerdict JudgeName(const std::string& name) {
+    NameVerdict verdict;
+    if ((verdict.variable = FindModuleVariable(name))) {
+        verdict.kind = NameVerdict::Module;
+        return verdict;
+    }
+    const ModuleVariable* meant = NearMissOf(name);
+    // Other blanks or punctuation around the same letters name the variable
+    // meant ("ENG ON FIRE 1"); only then is an index outside the family's
+    // range a look-alike.
+    if (meant && LettersAndDigits(name) == LettersAndDigits(meant->name)) {
+        verdict.kind = NameVerdict::NearMiss;
+        verdict.variable = meant;
+    } else if (LooksLikeFamily(name, &verdict.family)) {
+        verdict.kind = NameVerdict::FamilyLookAlike;
+    } else if (meant) {
+        verdict.kind = NameVerdict::NearMiss;
+        verdict.variable = meant;
+    }
+    return verdict;
+}
+
 uint32_t RowBits() {
     uint32_t bits = 0;
     for (const ModuleVariable& variable : Variables) bits |= variable.maskBit;

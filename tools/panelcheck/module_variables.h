@@ -39,6 +39,16 @@ struct VariableFamily {
 // STATION WEIGHT 14") when it is none of the module's own names.
 bool LooksLikeFamily(const std::string& name, VariableFamily* family);
 
+// What a name written in a script is to the modules: one of their
+// variables (names ignore case), a near miss of one, a look-alike of one of
+// their indexed families, or a name of the author's own.
+struct NameVerdict {
+    enum Kind { Module, NearMiss, FamilyLookAlike, Unrelated } kind = Unrelated;
+    const ModuleVariable* variable = nullptr;  // Module: the variable; NearMiss: the one meant
+    VariableFamily family;                     // FamilyLookAlike
+};
+NameVerdict JudgeName(const std::string& name);
+
 // The bits of the update mask that request a row.
 uint32_t RowBits();
 

@@ -141,18 +141,18 @@ std::string Verb(const ModuleVariable& variable) {
 }
 
 void CheckName(Checker* checker, const std::string& file, const VariableUse& use) {
-    const ModuleVariable* likely = NearMissOf(use.name);
-    bool sameLetters = likely && LettersAndDigits(use.name) == LettersAndDigits(likely->name);
-    VariableFamily family;
+    NameVerdict verdict = JudgeName(use.name);
     std::string message;
-    if (!sameLetters && LooksLikeFamily(use.name, &family)) {
+    if (verdict.kind == NameVerdict::FamilyLookAlike) {
+        const VariableFamily& family = verdict.family;
         message = Quoted(use.name) + " is none of the module's variables: it has " +
                   Quoted(family.base + ":" + std::to_string(family.lowest)) + " to " +
                   Quoted(family.base + ":" + std::to_string(family.highest)) +
                   ", and this name makes a variable of its own that the module never uses";
-    } else if (likely) {
-        message = Quoted(use.name) + " is not a variable of the module: did you mean " + Quoted(likely->name) +
-                  "? As written it is a variable of its own that the module never " + Verb(*likely);
+    } else if (verdict.kind == NameVerdict::NearMiss) {
+        message = Quoted(use.name) + " is not a variable of the module: did you mean " +
+                  Quoted(verdict.variable->name) + "? As written it is a variable of its own that the module never " +
+                  Verb(*verdict.variable);
     } else {
         return;
     }
