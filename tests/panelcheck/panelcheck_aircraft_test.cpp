@@ -59,7 +59,7 @@ const std::vector<Key> ExpectedProblems = {
     {SimBaseGauge, 17, "error", "ATC traffic updaet"},          // near miss, SimBase schema
     {SimBaseGauge, 26, "error", "PAYLOAD STATION WEIGHT:14"},   // family look-alike
     {SimBaseGauge, 27, "warning", "CLIENT UPDATE MASK"},        // | 65536: station 1, which no gauge writes
-    {SimBaseGauge, 28, "error", "Sound_latch"},                 // punctuation
+    {SimBaseGauge, 28, "error", "SOUND_ROUND_SWITCH_OFF"},      // punctuation for blanks
     {SimBaseGauge, 35, "warning", "Sound wiper"},               // 4002: -40 dB
     {SimBaseGauge, 36, "error", "RECIP ENG STARTER TORQUE:1"},  // a torque unit for a number
     {CabinetGauge, 5, "warning", "Sound round switch"},         // 10001: silence
@@ -134,7 +134,10 @@ TEST(PanelcheckAircraft, MessagesSayWhatToWriteInstead) {
         {{OlderGauge, 34, "error", "Sound knobb"}, "did you mean \"Sound knob\"?"},
         {{OlderGauge, 37, "warning", "Sound knob"}, "6001 plays once at -60 dB: near silence; 601 plays once at -6 dB"},
         {{OlderGauge, 24, "error", "FUEL TANK LEFT AUX QUANTITY"}, "(>L:FUEL TANK LEFT AUX QUANTITY, gallons)"},
+        {{OlderGauge, 40, "warning", "Sound lever"}, "lies beyond 10000 (-100 dB), which the sound device refuses"},
         {{OlderGauge, 43, "warning", "CLIENT UPDATE MASK"}, "0x80"},
+        {{OlderGauge, 8, "error", "ENG ON FIRE:3"}, "it has \"ENG ON FIRE:1\" to \"ENG ON FIRE:2\""},
+        {{SimBaseGauge, 28, "error", "SOUND_ROUND_SWITCH_OFF"}, "did you mean \"Sound round switch off\"?"},
         {{MainPanel, 14, "error", ""}, "did you mean Varnek_Q7T2!Main?"},
         {{MainPanel, 11, "note", ""}, "reaches 64, within 25 nm"},
     };

@@ -76,6 +76,7 @@ TEST(PanelcheckNames, WhatANameIsToTheModules) {
         {"Sound round swtich off", NameVerdict::NearMiss, "Sound round switch off"},
         {"ATC traffic updaet", NameVerdict::NearMiss, "ATC traffic update"},
         {"CLIENT_UPDATE_MASK", NameVerdict::NearMiss, "CLIENT UPDATE MASK"},
+        {"sound_round_switch_off", NameVerdict::NearMiss, "Sound round switch off"},
         {"ENG ON FIRE 1", NameVerdict::NearMiss, "ENG ON FIRE:1"},
         {"ENG ON FIRE:3", NameVerdict::FamilyLookAlike, "ENG ON FIRE"},
         {"eng on fire:0", NameVerdict::FamilyLookAlike, "ENG ON FIRE"},
