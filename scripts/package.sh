@@ -14,6 +14,7 @@ package_files=(
   build/bin/Quillet.gau
   build/bin/soundcheck.exe
   build/bin/keylog.exe
+  build/bin/panelcheck.exe
   CHANGELOG.md
   docs/panel-authors.md
   samples
@@ -27,7 +28,7 @@ log() { echo "package: $*"; }
 if [ -z "${PACKAGE_NO_BUILD:-}" ]; then
   "$here/scripts/setup.sh"
   cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/i686-w64-mingw32.cmake" >/dev/null
-  cmake --build "$build" --target Varnek_Q7T2 Quillet soundcheck keylog -j"$(nproc)"
+  cmake --build "$build" --target Varnek_Q7T2 Quillet soundcheck keylog panelcheck -j"$(nproc)"
 fi
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
