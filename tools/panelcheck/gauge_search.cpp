@@ -57,7 +57,7 @@ bool SearchOne(const std::wstring& base, const std::string& shownBase, const std
         place->shown = shownStem + ".cab\\" + member;
         return true;
     }
-    place->looked.push_back(shownStem + ".gau");
+    place->looked.push_back(shownStem + ".gau (or .dll)");
     place->looked.push_back(shownStem + "\\" + member);
     place->looked.push_back(shownStem + ".cab");
     return false;

@@ -29,7 +29,6 @@ enum class Holder { None, Script, StringParts };
 struct Walk {
     GaugeSchema schema;
     const std::vector<size_t>* lineStarts;
-    const char* base;
     pugi::xml_node root;
     const std::function<void(const VariableUse&)>* sink;
 };
@@ -157,7 +156,6 @@ void WalkElement(const Walk& walk, pugi::xml_node element) {
 // count in the same text as the lines.
 void ToUtf8(std::string* bytes) {
     UINT codePage = 0;
-    size_t skip = 0;
     if (bytes->size() >= 2 && static_cast<unsigned char>((*bytes)[0]) == 0xFF &&
         static_cast<unsigned char>((*bytes)[1]) == 0xFE) {
         std::wstring wide((bytes->size() - 2) / 2, L'\0');
@@ -179,10 +177,10 @@ void ToUtf8(std::string* bytes) {
         name.compare(0, 6, "latin1") == 0)
         codePage = 1252;
     if (!codePage) return;
-    int wideLength = MultiByteToWideChar(codePage, 0, bytes->data() + skip, static_cast<int>(bytes->size() - skip),
+    int wideLength = MultiByteToWideChar(codePage, 0, bytes->data(), static_cast<int>(bytes->size()),
                                          nullptr, 0);
     std::wstring wide(wideLength, L'\0');
-    MultiByteToWideChar(codePage, 0, bytes->data() + skip, static_cast<int>(bytes->size() - skip), &wide[0],
+    MultiByteToWideChar(codePage, 0, bytes->data(), static_cast<int>(bytes->size()), &wide[0],
                         wideLength);
     int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
     std::string utf8(length, '\0');
@@ -202,7 +200,7 @@ GaugeXmlResult ScanGaugeXml(std::string* bytes, const std::function<void(const V
     pugi::xml_document document;
     pugi::xml_parse_result parse =
         document.load_buffer_inplace(&(*bytes)[0], bytes->size(), pugi::parse_default, pugi::encoding_utf8);
-    Walk walk{GaugeSchema::NotAGauge, &lineStarts, bytes->data(), pugi::xml_node(), &sink};
+    Walk walk{GaugeSchema::NotAGauge, &lineStarts, pugi::xml_node(), &sink};
     if (!parse) {
         result.errorLine = LineOf(walk, parse.offset);
         result.error = parse.description();
