@@ -41,17 +41,23 @@ int LineOf(const Walk& walk, ptrdiff_t offset) {
 
 bool Named(pugi::xml_node node, const char* name) { return node && std::strcmp(node.name(), name) == 0; }
 
-bool HasAncestor(pugi::xml_node node, const char* name) {
-    for (pugi::xml_node up = node.parent(); up; up = up.parent())
-        if (Named(up, name)) return true;
-    return false;
+// The elements around the one being read that decide when its script runs.
+struct Context {
+    bool keys = false, update = false, mouse = false;
+};
+
+Context Inside(Context outer, pugi::xml_node element) {
+    if (Named(element, "Keys")) outer.keys = true;
+    if (Named(element, "Update")) outer.update = true;
+    if (Named(element, "MouseClick") || Named(element, "MouseArea")) outer.mouse = true;
+    return outer;
 }
 
 // What an element's own text is, and when it runs.
-Holder Classify(const Walk& walk, pugi::xml_node node, ScriptTime* time) {
+Holder Classify(const Walk& walk, pugi::xml_node node, const Context& around, ScriptTime* time) {
     pugi::xml_node parent = node.parent();
     *time = ScriptTime::Display;
-    if (HasAncestor(node, "Keys")) {
+    if (around.keys) {
         *time = ScriptTime::Keys;
         return Holder::Script;
     }
@@ -75,8 +81,8 @@ Holder Classify(const Walk& walk, pugi::xml_node node, ScriptTime* time) {
     if (Named(node, "GaugeString")) return Holder::StringParts;
     if (Named(node, "DefaultScript")) return Holder::StringParts;
     if (Named(node, "Script") || (Named(node, "Update") && walk.schema == GaugeSchema::SimBase)) {
-        if (Named(node, "Update") || HasAncestor(node, "Update")) *time = ScriptTime::Update;
-        if (HasAncestor(node, "MouseClick") || HasAncestor(node, "MouseArea")) *time = ScriptTime::Mouse;
+        if (Named(node, "Update") || around.update) *time = ScriptTime::Update;
+        if (around.mouse) *time = ScriptTime::Mouse;
         return Holder::Script;
     }
     return Holder::None;
@@ -136,19 +142,29 @@ void ScanAttributes(const Walk& walk, pugi::xml_node element) {
     }
 }
 
-void WalkElement(const Walk& walk, pugi::xml_node element) {
-    if (Named(element, "Comment")) return;
-    if (Named(element, "Macro")) {
-        ScanHolder(walk, element, Holder::Script, ScriptTime::MacroBody);
-        return;
+// Depth first, with a stack of its own rather than the program's: a gauge
+// nested deeper than any real one still cannot overflow it.
+void WalkElements(const Walk& walk) {
+    std::vector<std::pair<pugi::xml_node, Context>> pending{{walk.root, Context()}};
+    while (!pending.empty()) {
+        pugi::xml_node element = pending.back().first;
+        Context around = pending.back().second;
+        pending.pop_back();
+        if (Named(element, "Comment")) continue;
+        if (Named(element, "Macro")) {
+            ScanHolder(walk, element, Holder::Script, ScriptTime::MacroBody);
+            continue;
+        }
+        if (walk.schema == GaugeSchema::Older && Named(element, "Case")) continue;  // its Value is a constant
+        ScanAttributes(walk, element);
+        ScriptTime time;
+        Holder holder = Classify(walk, element, around, &time);
+        if (holder != Holder::None) ScanHolder(walk, element, holder, time);
+        Context inside = Inside(around, element);
+        // Children pushed last first, so that they are read in file order.
+        for (pugi::xml_node child = element.last_child(); child; child = child.previous_sibling())
+            if (child.type() == pugi::node_element) pending.push_back({child, inside});
     }
-    if (walk.schema == GaugeSchema::Older && Named(element, "Case")) return;  // its Value is a constant
-    ScanAttributes(walk, element);
-    ScriptTime time;
-    Holder holder = Classify(walk, element, &time);
-    if (holder != Holder::None) ScanHolder(walk, element, holder, time);
-    for (pugi::xml_node child : element.children())
-        if (child.type() == pugi::node_element) WalkElement(walk, child);
 }
 
 // The file in UTF-8: a UTF-16 file (byte order mark) and one that declares
@@ -217,7 +233,7 @@ GaugeXmlResult ScanGaugeXml(std::string* bytes, const std::function<void(const V
         return result;
     walk.schema = result.schema;
     walk.root = root;
-    WalkElement(walk, root);
+    WalkElements(walk);
     return result;
 }
 
