@@ -39,6 +39,7 @@ const char* const CabinetGauge = "Gauges\\Fixture_Cab.cab\\cab_gauge.xml";
 const char* const BrokenGauge = "panel\\Fixture_Older\\broken.xml";
 const char* const MainPanel = "Fixture_Twin\\panel\\panel.cfg";
 const char* const VariantPanel = "Fixture_Twin\\panel.1\\panel.cfg";
+const char* const OrderPanel = "Fixture_Twin\\panel.2\\panel.cfg";
 
 // Every error and warning the fixture must give, and no other.
 const std::vector<Key> ExpectedProblems = {
@@ -74,6 +75,8 @@ const std::vector<Key> ExpectedProblems = {
     {MainPanel, 23, "warning", "ATC traffic update"},           // created only in another window
     {VariantPanel, 5, "error", ""},                             // no Main
     {VariantPanel, 5, "error", "ATC traffic update"},           // created by no gauge
+    {OrderPanel, 4, "error", "ATC traffic update"},             // created only in a window listed later
+    {OrderPanel, 8, "error", "ATC traffic update"},             // created above only on a click
 };
 
 // Notes the fixture must give among others.
@@ -86,11 +89,12 @@ const std::vector<Key> ExpectedNotes = {
     {SimBaseGauge, 22, "note", "ENG ON FIRE:1"},               // number for bool
     {MainPanel, 11, "note", ""},                               // 64025 decoded
     {VariantPanel, 5, "note", ""},                             // the defaults
+    {OrderPanel, 4, "note", ""},                               // 16020
 };
 
 Key KeyOf(const nlohmann::json& finding) {
     std::string file = finding.value("file", "");
-    for (const char* known : {OlderGauge, SimBaseGauge, CabinetGauge, BrokenGauge, MainPanel, VariantPanel}) {
+    for (const char* known : {OlderGauge, SimBaseGauge, CabinetGauge, BrokenGauge, MainPanel, VariantPanel, OrderPanel}) {
         std::string suffix = known;
         if (file.size() >= suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
             file = suffix;
@@ -140,6 +144,9 @@ TEST(PanelcheckAircraft, MessagesSayWhatToWriteInstead) {
         {{SimBaseGauge, 28, "error", "SOUND_ROUND_SWITCH_OFF"}, "did you mean \"Sound round switch off\"?"},
         {{MainPanel, 14, "error", ""}, "did you mean Varnek_Q7T2!Main?"},
         {{MainPanel, 11, "note", ""}, "reaches 64, within 25 nm"},
+        {{OrderPanel, 4, "error", "ATC traffic update"}, "written only by gauges listed after TrafficInfo"},
+        {{OrderPanel, 8, "error", "ATC traffic update"}, "only on a click or a key"},
+        {{MainPanel, 23, "warning", "ATC traffic update"}, "windows listed before this one"},
     };
     nlohmann::json list = RunOnFixture();
     for (const Case& c : cases) {
@@ -167,7 +174,7 @@ TEST(PanelcheckAircraft, TextLinesAsCompilersPrintThemThenASummary) {
         last = line;
     }
     EXPECT_GT(findings, 0);
-    EXPECT_TRUE(std::regex_match(last, std::regex(R"(^panelcheck: [0-9]+ errors, [0-9]+ warnings, [0-9]+ notes in 2 panel\.cfg files and 5 XML gauges$)")))
+    EXPECT_TRUE(std::regex_match(last, std::regex(R"(^panelcheck: [0-9]+ errors, [0-9]+ warnings, [0-9]+ notes in 3 panel\.cfg files and 7 XML gauges$)")))
         << last;
     EXPECT_NE(std::string::npos, run.out.find(std::string(MainPanel) + ":14: error: "));
 }

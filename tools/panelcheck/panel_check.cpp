@@ -378,9 +378,11 @@ bool SeenBefore(Checker* checker, size_t panelIndex, int line, const PanelEntry&
 struct TrafficOrder {
     std::string section;
     int trafficLine = 0;
-    bool updatedAbove = false;  // written by the Update of a gauge listed above
-    int otherTimeAbove = 0;     // written above, but only on a click, a key or while drawn
-    int writtenBelow = 0;       // first line below that writes it
+    bool updatedAbove = false;   // written by the Update of a gauge listed above
+    int drawnAbove = 0;          // written above only in a script run while drawn
+    int clickedAbove = 0;        // written above only on a click or a key
+    int writtenBelow = 0;        // first line below that writes it
+    bool earlierWindow = false;  // written by the Update of a gauge of a window listed before
 };
 
 void CloseWindow(Checker* checker, const PanelFile& panel, const PanelFacts& facts, const TrafficOrder& order) {
@@ -399,16 +401,22 @@ void CloseWindow(Checker* checker, const PanelFile& panel, const PanelFacts& fac
     std::string message;
     if (!facts.written[updateIndex]) {
         message = "no gauge of this panel writes " + name + ": " + startup + fix;
-    } else if (order.otherTimeAbove) {
-        message = name + " is written above TrafficInfo (line " + std::to_string(order.otherTimeAbove) +
-                  ") only on a click, a key or while drawn, not in an Update: " + startup + fix;
-    } else if (order.writtenBelow) {
-        message = name + " is written only by gauges listed after TrafficInfo (first at line " +
-                  std::to_string(order.writtenBelow) + "): " + startup + fix;
-    } else {
+    } else if (order.drawnAbove) {
         severity = Severity::Warning;
-        message = name + " is written only by gauges of other windows; whether they update before TrafficInfo's "
-                  "first update is not documented, and " + startup + fix;
+        message = name + " is written above TrafficInfo (line " + std::to_string(order.drawnAbove) +
+                  ") only by a script run while the gauge is drawn, not in an Update; whether that comes before "
+                  "TrafficInfo's first update is not documented, and " + startup + fix;
+    } else if (order.earlierWindow) {
+        severity = Severity::Warning;
+        message = name + " is written only by gauges of windows listed before this one; whether they update "
+                  "before TrafficInfo's first update is not documented, and " + startup + fix;
+    } else if (order.clickedAbove) {
+        message = name + " is written above TrafficInfo (line " + std::to_string(order.clickedAbove) +
+                  ") only on a click or a key, not in an Update: " + startup + fix;
+    } else {
+        message = name + " is written only by gauges listed after TrafficInfo" +
+                  (order.writtenBelow ? " (first at line " + std::to_string(order.writtenBelow) + ")" : "") + ": " +
+                  startup + fix;
     }
     Emit(checker->report, {panel.shown, order.trafficLine, severity, TRAFFIC_UPDATE_VARIABLE, message});
 }
@@ -506,6 +514,7 @@ void CheckPanel(Checker* checker, size_t panelIndex) {
     ModuleVariables(&count);
     int mainSeen = 0, firstMainLine = 0;
     bool mainMissingReported = false;
+    bool updatedEarlier = false;  // by the Update of a gauge listed so far
     TrafficOrder order;
     ReadPanelConfig(panel.path, [&](const PanelEntry& entry) {
         if (entry.kind == PanelEntry::Section) {
@@ -523,8 +532,10 @@ void CheckPanel(Checker* checker, size_t panelIndex) {
         }
         if (IsSystemsFile(entry.file) || IsRecorderFile(entry.file)) {
             CheckModuleGauge(checker, panel, facts, entry, &mainSeen, &firstMainLine, &mainMissingReported);
-            if (IsSystemsFile(entry.file) && SameName(entry.gauge, TRAFFIC_GAUGE_NAME) && !order.trafficLine)
+            if (IsSystemsFile(entry.file) && SameName(entry.gauge, TRAFFIC_GAUGE_NAME) && !order.trafficLine) {
                 order.trafficLine = entry.line;
+                order.earlierWindow = updatedEarlier;
+            }
             return true;
         }
         for (const char* module : {SYSTEMS_MODULE_NAME, RECORDER_MODULE_NAME}) {
@@ -561,20 +572,23 @@ void CheckPanel(Checker* checker, size_t panelIndex) {
         NoteOnce once;
         once.unwrittenSound.assign(count, false);
         once.unpushedRow.assign(count, false);
-        bool updates = false, otherTimes = false;
+        bool updates = false, drawn = false, clicked = false;
         ScanGauge(checker, place, !first, [&](const VariableUse& use) {
             if (first) CheckUse(checker, place.shown, use, facts, &once);
             const ModuleVariable* variable = FindModuleVariable(use.name);
             if (!use.write || !variable || variable->role != VariableRole::TrafficUpdate) return;
             if (use.time == ScriptTime::Update) updates = true;
-            else if (use.time != ScriptTime::MacroBody) otherTimes = true;
+            else if (use.time == ScriptTime::Display) drawn = true;
+            else if (use.time != ScriptTime::MacroBody) clicked = true;
         });
         if (!order.trafficLine) {
             if (updates) order.updatedAbove = true;
-            else if (otherTimes && !order.otherTimeAbove) order.otherTimeAbove = entry.line;
-        } else if ((updates || otherTimes) && !order.writtenBelow) {
+            if (drawn && !order.drawnAbove) order.drawnAbove = entry.line;
+            if (clicked && !order.clickedAbove) order.clickedAbove = entry.line;
+        } else if ((updates || drawn || clicked) && !order.writtenBelow) {
             order.writtenBelow = entry.line;
         }
+        if (updates) updatedEarlier = true;
         return true;
     });
     CloseWindow(checker, panel, facts, order);
