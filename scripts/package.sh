@@ -19,6 +19,7 @@ package_files=(
   Quillet.gau=build/bin/Quillet.gau
   soundcheck.exe=build/bin/soundcheck.exe
   keylog.exe=build/bin/keylog.exe
+  panelcheck.exe=build/bin/panelcheck.exe
   CHANGELOG.md=CHANGELOG.md
   docs/panel-authors.md=docs/panel-authors.md
   docs/panel-authors.html=build/docs/panel-authors.html
@@ -31,7 +32,7 @@ dist=${DIST_DIR:-$here/dist}
 log() { echo "package: $*"; }
 
 if [ -z "${PACKAGE_NO_BUILD:-}" ]; then
-  "$here/scripts/build.sh" Varnek_Q7T2 Quillet soundcheck keylog panel_guide_html
+  "$here/scripts/build.sh" Varnek_Q7T2 Quillet soundcheck keylog panelcheck panel_guide_html
 fi
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")

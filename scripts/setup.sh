@@ -6,6 +6,10 @@
 #   - 32-bit Wine
 #   - PulseAudio and its client tools, for the tests that record what Wine's
 #     own DirectSound plays (each test starts a private server; no service)
+#   - gcab, which makes the cabinet files of panelcheck's test aircraft
+#   - the source of pugixml, panelcheck's XML parser, from Debian's source
+#     packages through the system's own Debian mirror, verified with its
+#     archive keyring (scripts/fetch_library_sources.sh), into build/third_party
 #   - where this kernel refuses 32-bit programs (or FORCE_QEMU is set): a
 #     qemu-i386 user-mode emulator taken from Debian 13 through the system's
 #     own Debian mirror, verified with its archive keyring
@@ -24,7 +28,7 @@ if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 for p in g++-mingw-w64-i686 binutils-mingw-w64-i686 cmake make googletest nlohmann-json3-dev wine wine32:i386 \
-         ca-certificates libxml2-utils pulseaudio pulseaudio-utils pandoc; do
+         ca-certificates libxml2-utils pulseaudio pulseaudio-utils pandoc gcab; do
   have "$p" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -37,6 +41,9 @@ if [ ${#need[@]} -gt 0 ]; then
 else
   log "packages present"
 fi
+
+# ---- library sources for the cross compiler ---------------------------------
+"$here/scripts/fetch_library_sources.sh" "$here/build/third_party"
 
 # ---- can 32-bit programs run? ------------------------------------------------
 wine32_loader=/usr/lib/wine/wine

@@ -101,8 +101,8 @@ static const SimVarLookup SimVarLookups[] = {
 static bool TakeParameters(const char* text) {
     uint32_t value = 0;
     if (!text || !ParseDecimal(text, &value)) return true;
-    uint32_t period = value / 1000;
-    uint32_t radiusMiles = value % 1000;
+    uint32_t period = value / TRAFFIC_PARAMETER_PERIOD_SCALE;
+    uint32_t radiusMiles = value % TRAFFIC_PARAMETER_PERIOD_SCALE;
     if (period == 0 || radiusMiles == 0) return false;
     UpdatePeriod = period < ShortestUpdatePeriod ? ShortestUpdatePeriod : period;
     SearchRadius = radiusMiles * MetresPerNauticalMile;

@@ -37,6 +37,7 @@ expected=(
   "Quillet.gau|$build/bin/Quillet.gau"
   "soundcheck.exe|$build/bin/soundcheck.exe"
   "keylog.exe|$build/bin/keylog.exe"
+  "panelcheck.exe|$build/bin/panelcheck.exe"
   "CHANGELOG.md|$repo/CHANGELOG.md"
   "docs/panel-authors.md|$repo/docs/panel-authors.md"
   "docs/panel-authors.html|$build/docs/panel-authors.html"

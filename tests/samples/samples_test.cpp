@@ -1,26 +1,29 @@
 // The sample gauges and the guide's XML talk to the systems module only
 // through L: variables, and a misspelt name or a wrong unit fails silently in
-// the simulator: the script writes a variable nobody reads. So every
-// "(L:name, units)" found in samples/ and in the guide's ```xml blocks must be
-// a name the module really looked up, read or wrote in the headless host,
-// in units the module used for it. The names come from what the host
-// recorded while the module started, passed, pushed and scanned, never from a
-// list kept here.
+// the simulator: the script writes a variable nobody reads. panelcheck is the
+// tool that finds such mistakes, so the samples, placed as the guide says,
+// and the guide's ```xml blocks must come out of it without an error. And
+// panelcheck's view of the variables must be what the module really looked
+// up, read and wrote in the headless host, in the units it used: the names
+// come from what the host recorded while the module started, passed, pushed
+// and scanned, never from a list kept here.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cctype>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "aircraft.h"
+#include "child_process.h"
 #include "fake_simconnect_access.h"
 #include "headless_host.h"
+#include "module_variables.h"
 #include "panel_services.h"
 #include "test_paths.h"
 #include "traffic_service.h"
@@ -101,89 +104,7 @@ const UsedNames& ModuleNames() {
     return used;
 }
 
-// ---- the texts the author copies ---------------------------------------------
-
-std::string SourcePath(const std::string& relative) {
-    std::string path = std::string(SOURCE_ROOT) + "/" + relative;
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
-
-void ListFiles(const std::string& folder, std::vector<std::string>* files) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            ListFiles(folder + "\\" + name, files);
-        else
-            files->push_back(folder + "\\" + name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-}
-
-// The ```xml blocks of a Markdown text, joined.
-std::string XmlBlocks(const std::string& markdown) {
-    std::string blocks;
-    size_t at = 0;
-    while ((at = markdown.find("```xml\n", at)) != std::string::npos) {
-        at += 7;
-        size_t end = markdown.find("\n```", at);
-        if (end == std::string::npos) break;
-        blocks += markdown.substr(at, end - at) + "\n";
-        at = end + 4;
-    }
-    return blocks;
-}
-
-struct LUse {
-    std::string where;  // file, for the failure message
-    std::string name;
-    std::string units;  // as written, empty when none
-};
-
-std::string Trim(const std::string& text) {
-    size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-// "L:name" follows "(" or "(>" and runs up to the comma before the units or
-// the closing parenthesis.
-std::vector<LUse> FindLUses(const std::string& where, const std::string& text) {
-    static const std::regex pattern(R"([(>]L:([^,)]*)(?:,([^)]*))?\))");
-    std::vector<LUse> uses;
-    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
-        uses.push_back({where, Trim((*it)[1].str()), Trim((*it)[2].str())});
-    return uses;
-}
-
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// Every use in these texts names a variable the module used, in its units.
-void ExpectKnownToModule(const std::vector<LUse>& uses) {
-    const UsedNames& known = ModuleNames();
-    for (const LUse& use : uses) {
-        SCOPED_TRACE(use.where + ": (L:" + use.name + ", " + use.units + ")");
-        auto found = known.find(use.name);
-        if (found == known.end()) {
-            ADD_FAILURE() << "the module never looks up \"" << use.name << "\"";
-            continue;
-        }
-        if (use.units.empty()) {
-            ADD_FAILURE() << "no units: the simulator needs them, and the module reads each variable in fixed units";
-            continue;
-        }
-        EXPECT_EQ(1u, found->second.count(UnitsIdOf(Upper(use.units))))
-            << "the module reads and writes \"" << use.name << "\" in other units";
-    }
-}
+// ---- panelcheck's view against the module's life ------------------------------
 
 TEST(PanelAuthorMaterial, ModuleLifeRevealsItsVariables) {
     const UsedNames& known = ModuleNames();
@@ -197,53 +118,129 @@ TEST(PanelAuthorMaterial, ModuleLifeRevealsItsVariables) {
     }
 }
 
-TEST(PanelAuthorMaterial, SampleFilesNameOnlyModuleVariables) {
-    std::vector<std::string> files;
-    ListFiles(SourcePath("samples"), &files);
-    ASSERT_FALSE(files.empty()) << "no samples under " << SourcePath("samples");
-    std::vector<LUse> uses;
-    for (const std::string& file : files) {
-        std::vector<LUse> inFile = FindLUses(file, ReadFileBytes(file));
-        uses.insert(uses.end(), inFile.begin(), inFile.end());
+
+TEST(PanelAuthorMaterial, PanelcheckKnowsExactlyTheVariablesTheModuleUses) {
+    const UsedNames& used = ModuleNames();
+    int count = 0;
+    const panelcheck::ModuleVariable* variables = panelcheck::ModuleVariables(&count);
+    std::set<std::string> listed;
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(variables[i].name);
+        listed.insert(variables[i].name);
+        auto found = used.find(variables[i].name);
+        ASSERT_NE(used.end(), found) << "panelcheck lists a variable the module never looks up";
+        EXPECT_EQ(1u, found->second.count(UnitsIdOf(variables[i].units)))
+            << "the module reads and writes it in other units than " << variables[i].units;
     }
-    ASSERT_FALSE(uses.empty()) << "the samples name no L: variable: the pattern or the files are wrong";
-    ExpectKnownToModule(uses);
+    for (const auto& entry : used) EXPECT_EQ(1u, listed.count(entry.first)) << "panelcheck misses " << entry.first;
 }
 
-TEST(PanelAuthorMaterial, GuideXmlNamesOnlyModuleVariables) {
-    std::string guide = ReadFileBytes(SourcePath("docs/panel-authors.md"));
-    ASSERT_FALSE(guide.empty()) << "the guide is missing";
-    std::vector<LUse> uses = FindLUses("docs/panel-authors.md", XmlBlocks(guide));
-    ASSERT_FALSE(uses.empty()) << "the guide's XML names no L: variable: the pattern or the guide is wrong";
-    ExpectKnownToModule(uses);
+// ---- the texts the author copies, through panelcheck ---------------------------
+
+std::string SourcePath(const std::string& relative) {
+    std::string path = std::string(SOURCE_ROOT) + "/" + relative;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
 }
 
-// The checks above are only as good as their pattern: it must take the
-// names and units of the forms a script uses, and nothing else.
-TEST(PanelAuthorMaterial, PatternTakesNameAndUnitsOfEachScriptForm) {
-    struct Case {
-        const char* text;
-        std::vector<std::pair<std::string, std::string>> uses;
-    };
-    const Case cases[] = {
-        {"601 (>L:Sound knob, enum)", {{"Sound knob", "enum"}}},
-        {"(L:ATC traffic dist,nmiles)", {{"ATC traffic dist", "nmiles"}}},
-        {"%((L:ENG ON FIRE:1, bool))%!d!", {{"ENG ON FIRE:1", "bool"}}},
-        {"(L:CLIENT UPDATE MASK, mask) 8 | (>L:CLIENT UPDATE MASK, mask)",
-         {{"CLIENT UPDATE MASK", "mask"}, {"CLIENT UPDATE MASK", "mask"}}},
-        {"(L:Sound wind)", {{"Sound wind", ""}}},
-        {"(A:FUEL TANK LEFT AUX QUANTITY, gallons)", {}},
-        {"(A:SOME PANEL:1, bool)", {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        std::vector<LUse> uses = FindLUses("case", c.text);
-        ASSERT_EQ(c.uses.size(), uses.size());
-        for (size_t i = 0; i < uses.size(); ++i) {
-            EXPECT_EQ(c.uses[i].first, uses[i].name);
-            EXPECT_EQ(c.uses[i].second, uses[i].units);
-        }
+void CopyFolder(const std::string& from, const std::string& to) {
+    CreateDirectoryA(to.c_str(), nullptr);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((from + "\\*").c_str(), &found);
+    ASSERT_NE(INVALID_HANDLE_VALUE, search) << from;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            CopyFolder(from + "\\" + name, to + "\\" + name);
+        else
+            ASSERT_TRUE(CopyFileA((from + "\\" + name).c_str(), (to + "\\" + name).c_str(), FALSE)) << name;
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+// The ```xml blocks of a Markdown text.
+std::vector<std::string> XmlBlocks(const std::string& markdown) {
+    std::vector<std::string> blocks;
+    size_t at = 0;
+    while ((at = markdown.find("```xml\n", at)) != std::string::npos) {
+        at += 7;
+        size_t end = markdown.find("\n```", at);
+        if (end == std::string::npos) break;
+        blocks.push_back(markdown.substr(at, end - at) + "\n");
+        at = end + 4;
     }
+    return blocks;
+}
+
+struct PanelcheckRun {
+    unsigned status = 99;
+    nlohmann::json findings;
+    std::string errors;  // every error, one a line
+};
+
+PanelcheckRun RunPanelcheck(const std::string& aircraft, const std::string& gauges) {
+    PanelcheckRun result;
+    ChildRun run = RunTool("panelcheck.exe", {aircraft, "--gauges", gauges, "--json"}, aircraft, aircraft);
+    EXPECT_TRUE(run.started);
+    result.status = run.exitCode;
+    result.findings = nlohmann::json::parse(run.out, nullptr, false);
+    EXPECT_TRUE(result.findings.is_array()) << run.out << run.err;
+    if (!result.findings.is_array()) return result;
+    for (const nlohmann::json& finding : result.findings)
+        if (finding.value("severity", "") == "error") result.errors += finding.dump() + "\n";
+    return result;
+}
+
+// The guide: samples\panel.cfg merged into the aircraft's panel\panel.cfg,
+// Q7T2_Samples, Varnek_Q7T2.dll and Quillet.gau in the simulator's Gauges folder.
+TEST(PanelAuthorMaterial, SamplesPlacedAsTheGuideSaysHaveNoError) {
+    std::string root = MakeScratchFolder("samples-aircraft");
+    std::string aircraft = root + "\\Q7T2", gauges = root + "\\Gauges";
+    CreateDirectoryA(aircraft.c_str(), nullptr);
+    CreateDirectoryA((aircraft + "\\panel").c_str(), nullptr);
+    CreateDirectoryA(gauges.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA(SourcePath("samples/panel.cfg").c_str(), (aircraft + "\\panel\\panel.cfg").c_str(), FALSE));
+    CopyFolder(SourcePath("samples/Q7T2_Samples"), gauges + "\\Q7T2_Samples");
+    for (const char* module : {"Varnek_Q7T2.dll", "Quillet.gau"})
+        ASSERT_TRUE(CopyFileA(BuiltFile(module).c_str(), (gauges + "\\" + module).c_str(), FALSE)) << module;
+
+    PanelcheckRun run = RunPanelcheck(aircraft, gauges);
+    EXPECT_EQ(0u, run.status);
+    EXPECT_EQ("", run.errors);
+    // Each sample gauge was found and read: a gauge not found is a warning.
+    for (const nlohmann::json& finding : run.findings)
+        EXPECT_NE("warning", finding.value("severity", "")) << finding.dump();
+}
+
+// Each block of the guide, as the gauge it is or inside one, on a panel with
+// the module's gauges.
+TEST(PanelAuthorMaterial, GuideXmlHasNoError) {
+    std::vector<std::string> blocks = XmlBlocks(ReadFileBytes(SourcePath("docs/panel-authors.md")));
+    ASSERT_FALSE(blocks.empty()) << "the guide holds no xml block";
+    std::string root = MakeScratchFolder("guide-aircraft");
+    std::string aircraft = root + "\\Guide", gauges = root + "\\Gauges";
+    CreateDirectoryA(aircraft.c_str(), nullptr);
+    CreateDirectoryA((aircraft + "\\panel").c_str(), nullptr);
+    CreateDirectoryA(gauges.c_str(), nullptr);
+    CreateDirectoryA((gauges + "\\Guide_Blocks").c_str(), nullptr);
+    std::string panel = "[Window00]\r\ngauge00=Varnek_Q7T2!Main, 0, 0, 1, 1\r\n";
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        std::string name = "block" + std::to_string(i + 1);
+        std::string gauge = blocks[i].find("<Gauge") == std::string::npos
+                                ? "<Gauge Name=\"" + name + "\" Version=\"1.0\">\n" + blocks[i] + "</Gauge>\n"
+                                : blocks[i];
+        WriteFileBytes(gauges + "\\Guide_Blocks\\" + name + ".xml", gauge);
+        panel += "gauge" + std::to_string(i + 1) + "=Guide_Blocks!" + name + ", 0, 0, 10, 10\r\n";
+    }
+    WriteFileBytes(aircraft + "\\panel\\panel.cfg", panel);
+    WriteFileBytes(gauges + "\\Varnek_Q7T2.dll", "");
+
+    PanelcheckRun run = RunPanelcheck(aircraft, gauges);
+    EXPECT_EQ(0u, run.status);
+    EXPECT_EQ("", run.errors);
+    for (const nlohmann::json& finding : run.findings)
+        EXPECT_NE("warning", finding.value("severity", "")) << finding.dump();
 }
 
 }  // namespace
