@@ -47,7 +47,7 @@ const std::vector<Key> ExpectedProblems = {
     {OlderGauge, 24, "error", "FUEL TANK LEFT AUX QUANTITY"},   // pounds for gallons
     {OlderGauge, 27, "error", "Sound wind"},                    // no units
     {OlderGauge, 28, "error", "FUEL TANK RIGHT MAIN QUANTITY"}, // units the host does not list
-    {OlderGauge, 29, "error", "CLIENT UPDATE MASK"},            // percent for mask
+    {OlderGauge, 29, "warning", "CLIENT UPDATE MASK"},          // percent for mask
     {OlderGauge, 34, "error", "Sound knobb"},                   // near miss
     {OlderGauge, 37, "warning", "Sound knob"},                  // 6001: -60 dB
     {OlderGauge, 40, "warning", "Sound lever"},                 // 12002: beyond 10000

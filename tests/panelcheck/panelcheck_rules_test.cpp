@@ -36,8 +36,8 @@ TEST(PanelcheckUnits, ComparedByKindAsTheHostListsThem) {
         {"pounds", "GALLONS", UnitMatch::OtherKind},
         {"nm", "NMILES", UnitMatch::OtherKind},  // "nm" is the newton metre
         {"meters latitude", "METERS", UnitMatch::OtherKind},
-        {"percent", "ENUM", UnitMatch::OtherKind},  // miscellaneous, but not read one to one
-        {"mask", "NUMBER", UnitMatch::OtherKind},
+        {"percent", "ENUM", UnitMatch::Undocumented},  // miscellaneous, but not said to read one to one
+        {"mask", "NUMBER", UnitMatch::Undocumented},
         {"gallns", "GALLONS", UnitMatch::Unknown},
         {"0x8", "MASK", UnitMatch::Unknown},
         {"", "ENUM", UnitMatch::Missing},

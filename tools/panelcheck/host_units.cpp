@@ -164,7 +164,7 @@ UnitMatch CompareUnits(const std::string& written, const std::string& expected) 
     if (a.unit == b.unit) return UnitMatch::Same;
     if (a.family != b.family) return UnitMatch::OtherKind;
     if (a.family != MiscellaneousFamily) return UnitMatch::Converted;
-    return ReadsOneToOne(a) && ReadsOneToOne(b) ? UnitMatch::ReadOneToOne : UnitMatch::OtherKind;
+    return ReadsOneToOne(a) && ReadsOneToOne(b) ? UnitMatch::ReadOneToOne : UnitMatch::Undocumented;
 }
 
 }  // namespace panelcheck

@@ -26,7 +26,8 @@ enum class UnitMatch {
     Same,          // the same unit or a synonym
     Converted,     // the same kind, which the host converts by a factor
     ReadOneToOne,  // two Miscellaneous units that tutorials say read 1:1
-    OtherKind,     // another kind, or Miscellaneous units that do not read 1:1
+    Undocumented,  // two other Miscellaneous units: whether one reads as the other is not documented
+    OtherKind,     // another kind
     Unknown,       // the script's unit is not one the host lists
     Missing,       // the script names no unit
 };

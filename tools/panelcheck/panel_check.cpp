@@ -179,17 +179,20 @@ void CheckUnits(Checker* checker, const std::string& file, const VariableUse& us
                       Verb(variable) + " " + Quoted(variable.name) + " in " + wanted + ": write " + correct;
             break;
         }
+        case UnitMatch::Undocumented:
+            // Same heading in the host's unit list, but that heading is the
+            // one whose units are not interchangeable: unknown, not wrong.
+            severity = Severity::Warning;
+            message = Quoted(use.units) + " and " + wanted +
+                      " are both miscellaneous units; the host's documentation does not say that one reads as the "
+                      "other (percent, for one, is scaled by 100), so the value may not arrive as written. The "
+                      "module " + Verb(variable) + " " + Quoted(variable.name) + " in " + wanted + ": write " +
+                      correct;
+            break;
         case UnitMatch::OtherKind:
-            if (written.family == expected.family)
-                message = Quoted(use.units) + " and " + wanted +
-                          " are both miscellaneous units, which the host does not convert into each other; the "
-                          "module " + Verb(variable) + " " + Quoted(variable.name) + " in " + wanted + ": write " +
-                          correct;
-            else
-                message = Quoted(use.units) + " is a unit of " + FamilyName(written.family) + ", but the module " +
-                          Verb(variable) + " " + Quoted(variable.name) + " in " + wanted + " (" +
-                          FamilyName(expected.family) + "): units of different kinds do not convert; write " +
-                          correct;
+            message = Quoted(use.units) + " is a unit of " + FamilyName(written.family) + ", but the module " +
+                      Verb(variable) + " " + Quoted(variable.name) + " in " + wanted + " (" +
+                      FamilyName(expected.family) + "): units of different kinds do not convert; write " + correct;
             break;
         case UnitMatch::Converted:
             severity = Severity::Note;
