@@ -10,6 +10,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "wine prefix: creating $WINEPREFIX"
   # No Mono or Gecko: nothing here needs them, and their installers would ask.
   WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 </dev/null
+fi
+# Checked on every run: a prefix that a stray `wine` made first, or a
+# creation cut short, would otherwise lack it and every window would fail.
+if ! grep -q '^"Graphics"="null"' "$WINEPREFIX/user.reg" 2>/dev/null; then
   wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 </dev/null
   wineserver -w
 fi
