@@ -3,6 +3,7 @@
 #include <mmsystem.h>
 
 #include "import_patch.h"
+#include "sample_window.h"
 #include "sound_device.h"
 
 namespace {
@@ -60,9 +61,8 @@ const NamedStandIn NamedStandIns[] = {
 
 bool BindStandIns(HMODULE module, std::string* missing) {
     tracker.Clear();
-    // A buffer the module gives up needs its bytes no longer: the tool's
-    // memory stays that of the buffers the module holds.
-    sound_device::KeepReleasedBytes(false);
+    // The module's sounds are copied into room that keeps none of them.
+    sound_device::SendSamplesTo(SampleWindow());
     sound_device::Observe(&watch);
     for (const NamedStandIn& standIn : NamedStandIns) {
         if (!PatchImport(module, standIn.dll, standIn.name, standIn.replacement)) {
