@@ -130,12 +130,13 @@ std::string SoundFolderProblem(const std::wstring& soundFolder) {
     const std::string path = WideToUtf8(soundFolder);
     std::string problem;
     DWORD attributes = GetFileAttributesW(L"Sound");
+    DWORD error = GetLastError();
     if (attributes != INVALID_FILE_ATTRIBUTES)
         problem = path + " is a file, not a folder";
-    else if (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND)
+    else if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
         problem = path + " does not exist";
     else
-        problem = path + " cannot be read: " + SystemErrorText(GetLastError());
+        problem = path + " cannot be read: " + SystemErrorText(error);
     problem += ", and the module looks for all 16 sounds in it";
     NearestName nearest = FindNearestFolder(L"Sound");
     if (!nearest.path.empty()) problem += "; " + WideToUtf8(nearest.path) + " is there: rename it to Sound";
