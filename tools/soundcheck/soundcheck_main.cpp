@@ -7,6 +7,7 @@
 // so instead of guessing. The usage text below says it all.
 #include <windows.h>
 
+#include <cstdio>
 #include <exception>
 #include <new>
 #include <string>
@@ -60,8 +61,8 @@ const char* const UsageText =
     "\n"
     "Exit status: 0 every slot will sound (a WARN counts); 1 some slot is\n"
     "silent, or there is no Sound folder; 2 nothing was checked: a wrong\n"
-    "option, no such SIM_FOLDER, or a module that does not load (with the\n"
-    "reason).\n"
+    "option, no such SIM_FOLDER, a module that does not load (with the\n"
+    "reason), or a module that faults while it starts up.\n"
     "\n"
     "Example:\n"
     "  soundcheck \"C:\\Program Files\\Flight Sim\"\n";
@@ -202,6 +203,24 @@ int CheckSlots(const std::wstring& folder, const std::wstring& modulePath, TextO
     return status;
 }
 
+TextOutput* errorsOut;
+
+// The module runs inside soundcheck's process: should it fault, say so in
+// words and end as a check that could not be made, rather than as a crash.
+LONG WINAPI OnModuleFault(EXCEPTION_POINTERS* fault) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "soundcheck: the check stopped on exception 0x%08lX at %p; please report it with the sound folder\n",
+                  static_cast<unsigned long>(fault->ExceptionRecord->ExceptionCode),
+                  fault->ExceptionRecord->ExceptionAddress);
+    if (errorsOut) {
+        Write(errorsOut, text);
+        Flush(errorsOut);
+    }
+    TerminateProcess(GetCurrentProcess(), ExitNotChecked);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 int Run(int argc, wchar_t** argv, TextOutput* out, TextOutput* err) {
     Options options;
     std::string wrong = ParseOptions(argc, argv, &options);
@@ -241,6 +260,9 @@ int Run(int argc, wchar_t** argv, TextOutput* out, TextOutput* err) {
 
 int wmain(int argc, wchar_t** argv) {
     TextOutput out = OpenTextOutput(STD_OUTPUT_HANDLE), err = OpenTextOutput(STD_ERROR_HANDLE);
+    errorsOut = &err;
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    SetUnhandledExceptionFilter(OnModuleFault);
     int status = ExitNotChecked;
     try {
         status = Run(argc, argv, &out, &err);
