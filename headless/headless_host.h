@@ -101,8 +101,10 @@ struct LoadOptions {
 };
 
 // Loads by path, checks the ids of ImportTable and Linkage, stores the
-// services table, walks the gauge list and calls init.
+// services table, walks the gauge list and calls init. A narrow path is in
+// the system's ANSI code page; a wide one reaches folders in any script.
 bool LoadModule(const std::string& path, const LoadOptions& options, Module* module);
+bool LoadModule(const std::wstring& path, const LoadOptions& options, Module* module);
 // The same with the headless host's own services table.
 bool LoadModule(const std::string& path, const std::vector<unsigned>& allowedEntries, Module* module);
 // The module's init and deinit routines, called as the host calls them.

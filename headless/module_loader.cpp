@@ -15,8 +15,15 @@ static bool Fail(Module* module, const std::string& why) {
 }
 
 bool LoadModule(const std::string& path, const LoadOptions& options, Module* module) {
+    int length = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0) MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), &wide[0], length);
+    return LoadModule(wide, options, module);
+}
+
+bool LoadModule(const std::wstring& path, const LoadOptions& options, Module* module) {
     *module = Module();
-    module->handle = LoadLibraryA(path.c_str());
+    module->handle = LoadLibraryW(path.c_str());
     if (!module->handle) {
         module->systemError = GetLastError();
         char why[64];

@@ -12,6 +12,7 @@ namespace {
 
 SoundDeviceObserver* observer;
 bool keepReleasedBytes = true;
+SampleSink* sampleSink;
 
 SoundDeviceCall Start(const char* method, int object) {
     SoundDeviceCall call;
@@ -42,7 +43,9 @@ struct Buffer : IDirectSoundBuffer {
     DWORD flags = 0;
     DWORD size = 0;
     DWORD bytesPerSecond = 0;
-    std::vector<BYTE> bytes;  // size bytes, then the guard area
+    std::vector<BYTE> bytes;  // size bytes, then the guard area; empty with a sink
+    SampleSink* sink = nullptr;
+    BYTE* room = nullptr;     // the sink's room while locked
     bool playing = false;
     bool looping = false;
     DWORD position = 0;
@@ -52,7 +55,7 @@ struct Buffer : IDirectSoundBuffer {
     bool overrun = false;  // found when the bytes were given back
 
     bool Overrun() const {
-        if (overrun) return true;
+        if (overrun || sink) return overrun;
         for (DWORD i = size; i < bytes.size(); ++i)
             if (bytes[i] != GuardFill) return true;
         return false;
@@ -73,6 +76,7 @@ struct Buffer : IDirectSoundBuffer {
         if (references == 0) {
             playing = false;
             locked = false;
+            GiveRoomBack();
             if (!keepReleasedBytes) {
                 overrun = Overrun();
                 std::vector<BYTE>().swap(bytes);
@@ -122,7 +126,8 @@ struct Buffer : IDirectSoundBuffer {
         if (second) *second = nullptr;
         if (secondLength) *secondLength = 0;
         if (Forced(call)) return Finish(call, call.result);
-        if (!first || !firstLength || locked || bytes.empty()) return Finish(call, DSERR_INVALIDPARAM);
+        if (!first || !firstLength || locked || (!sink && bytes.empty()))
+            return Finish(call, DSERR_INVALIDPARAM);
         if (lockFlags & DSBLOCK_ENTIREBUFFER) {
             offset = 0;
             length = size;
@@ -130,10 +135,12 @@ struct Buffer : IDirectSoundBuffer {
         if (offset >= size || length == 0 || length > size) return Finish(call, DSERR_INVALIDPARAM);
         DWORD firstPart = length <= size - offset ? length : size - offset;
         if (firstPart < length && !second) return Finish(call, DSERR_INVALIDPARAM);
-        *first = &bytes[offset];
+        if (sink && !(room = sink->Open(size))) return Finish(call, DSERR_OUTOFMEMORY);
+        BYTE* start = sink ? room : bytes.data();
+        *first = start + offset;
         *firstLength = firstPart;
         if (firstPart < length) {
-            *second = &bytes[0];
+            *second = start;
             if (secondLength) *secondLength = length - firstPart;
         }
         locked = true;
@@ -180,7 +187,7 @@ struct Buffer : IDirectSoundBuffer {
     }
     STDMETHOD(Unlock)(LPVOID first, DWORD firstLength, LPVOID second, DWORD secondLength) override {
         SoundDeviceCall call = Start("Unlock", number);
-        BYTE* start = bytes.data();
+        BYTE* start = sink ? room : bytes.data();
         BYTE* at = static_cast<BYTE*>(first);
         call.args[0] = start && at >= start && at < start + size ? static_cast<DWORD>(at - start) : 0xFFFFFFFF;
         call.args[1] = firstLength;
@@ -190,7 +197,12 @@ struct Buffer : IDirectSoundBuffer {
         if (!locked || call.args[0] == 0xFFFFFFFF || firstLength > size - call.args[0])
             return Finish(call, DSERR_INVALIDPARAM);
         locked = false;
+        GiveRoomBack();
         return Finish(call, DS_OK);
+    }
+    void GiveRoomBack() {
+        if (room) sink->Close(room);
+        room = nullptr;
     }
     STDMETHOD(Restore)() override { return DS_OK; }
 };
@@ -223,8 +235,11 @@ HRESULT CreateBuffer(LPCDSBUFFERDESC description, LPLPDIRECTSOUNDBUFFER result, 
     DWORD align = description->lpwfxFormat->nBlockAlign;
     buffer->size = (description->dwBufferBytes + align - 1) / align * align;
     buffer->bytesPerSecond = description->lpwfxFormat->nAvgBytesPerSec;
-    buffer->bytes.assign(buffer->size + GuardBytes, GuardFill);
-    std::memset(buffer->bytes.data(), 0, buffer->size);
+    buffer->sink = sampleSink;
+    if (!buffer->sink) {
+        buffer->bytes.assign(buffer->size + GuardBytes, GuardFill);
+        std::memset(buffer->bytes.data(), 0, buffer->size);
+    }
     buffers.push_back(buffer);
     call.created = buffer->number;
     *result = buffer;
@@ -272,6 +287,7 @@ Device* device;
 
 void Observe(SoundDeviceObserver* watcher) { observer = watcher; }
 void KeepReleasedBytes(bool keep) { keepReleasedBytes = keep; }
+void SendSamplesTo(SampleSink* sink) { sampleSink = sink; }
 
 HRESULT WINAPI Create(LPCGUID guid, LPDIRECTSOUND* result, LPUNKNOWN outer) {
     SoundDeviceCall call = Start("DirectSoundCreate", 0);

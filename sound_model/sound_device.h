@@ -78,6 +78,17 @@ public:
     virtual void Ended(const SoundDeviceCall& call) = 0;
 };
 
+// Room for the bytes a caller writes into a locked buffer, for a device
+// that need not keep them: a tool that only watches what a module does with
+// its buffers has no use for the sounds, and must not hold them all.
+class SampleSink {
+public:
+    virtual ~SampleSink() = default;
+    // Writable room for `bytes` bytes, held until Close; null when there is none.
+    virtual BYTE* Open(DWORD bytes) = 0;
+    virtual void Close(BYTE* room) = 0;
+};
+
 namespace sound_device {
 
 // The observer of every later call (null for none).
@@ -85,6 +96,10 @@ void Observe(SoundDeviceObserver* observer);
 // Whether a buffer released for the last time keeps its bytes for
 // ReadBuffer (the default) or gives them back.
 void KeepReleasedBytes(bool keep);
+// With a sink, buffers made from then on hold no bytes of their own: a Lock
+// hands out room from the sink, which gets it back at the Unlock, and
+// ReadBuffer finds nothing. Null (the default): every buffer holds its bytes.
+void SendSamplesTo(SampleSink* sink);
 
 HRESULT WINAPI Create(LPCGUID guid, LPDIRECTSOUND* device, LPUNKNOWN outer);
 // References still held on the device (0 once it is fully released or was

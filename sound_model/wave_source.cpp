@@ -23,12 +23,17 @@ FileWaveSource::FileWaveSource(const std::string& path)
 }
 
 void FileWaveSource::TakeSize() {
+    if (file_ == INVALID_HANDLE_VALUE) {
+        openError_ = GetLastError();
+        return;
+    }
     LARGE_INTEGER size;
-    if (file_ != INVALID_HANDLE_VALUE && GetFileSizeEx(file_, &size)) {
+    if (GetFileSizeEx(file_, &size)) {
         size_ = static_cast<uint64_t>(size.QuadPart);
         return;
     }
-    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    openError_ = GetLastError();
+    CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
 }
 

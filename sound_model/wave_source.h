@@ -44,11 +44,14 @@ public:
     bool Opened() const override { return file_ != INVALID_HANDLE_VALUE; }
     uint64_t Size() const override { return size_; }
     uint32_t ReadAt(uint64_t offset, void* bytes, uint32_t count) override;
+    // Why it did not open: the system's error code (0 when it opened).
+    DWORD OpenError() const { return openError_; }
 
 private:
     void TakeSize();
     static const uint32_t BlockBytes = 4096;
     HANDLE file_;
+    DWORD openError_ = 0;
     uint64_t size_ = 0;
     uint64_t blockAt_ = 0;
     uint32_t blockHeld_ = 0;  // bytes of the block read; 0 for none

@@ -103,7 +103,7 @@ void ExplainAsSoundcheck(RowName name, GroupChecker& check) {
     SlotOutcomeTracker tracker;
     for (const Event& event : events) {
         if (event.open)
-            tracker.FileOpened(event.open->path);
+            tracker.FileOpened(event.open->path, event.open->handle != nullptr);
         else
             tracker.DeviceCall(*event.device);
     }

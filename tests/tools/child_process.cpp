@@ -1,5 +1,8 @@
 #include "child_process.h"
 
+#include <psapi.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "test_paths.h"
@@ -69,14 +72,35 @@ bool Start(const std::string& program, const std::vector<std::string>& arguments
     return started;
 }
 
+// The peaks so far: the system keeps the highest working set and private
+// bytes of a process while it runs, and forgets them when it ends.
+void TakePeaks(HANDLE process, ChildRun* run) {
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(process, &counters, sizeof counters)) return;
+    run->peakWorkingSet = std::max<size_t>(run->peakWorkingSet, counters.PeakWorkingSetSize);
+    run->peakPrivate = std::max<size_t>(run->peakPrivate, counters.PeakPagefileUsage);
+}
+
 ChildRun Finish(PROCESS_INFORMATION* process, const std::string& outPath, const std::string& errPath,
                 DWORD milliseconds) {
     ChildRun run;
     run.started = true;
-    if (WaitForSingleObject(process->hProcess, milliseconds) != WAIT_OBJECT_0) {
+    const DWORD start = GetTickCount(), look = 5;
+    DWORD waited = WAIT_TIMEOUT;
+    for (;;) {
+        DWORD elapsed = GetTickCount() - start;
+        if (milliseconds != INFINITE && elapsed >= milliseconds) break;
+        DWORD wait = milliseconds == INFINITE ? look : std::min(look, milliseconds - elapsed);
+        waited = WaitForSingleObject(process->hProcess, wait);
+        if (waited != WAIT_TIMEOUT) break;
+        TakePeaks(process->hProcess, &run);
+    }
+    if (waited != WAIT_OBJECT_0) {
         TerminateProcess(process->hProcess, STILL_ACTIVE);
         WaitForSingleObject(process->hProcess, INFINITE);
         run.exitCode = STILL_ACTIVE;
+        run.hung = true;
     } else {
         GetExitCodeProcess(process->hProcess, &run.exitCode);
     }
@@ -108,11 +132,11 @@ std::string Utf8(const std::wstring& wide) {
 }
 
 ChildRun RunTool(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
-                 const std::string& scratch) {
+                 const std::string& scratch, DWORD milliseconds) {
     PROCESS_INFORMATION process = {};
     std::string outPath, errPath;
     if (!Start(program, arguments, folder, scratch, 0, &process, &outPath, &errPath)) return ChildRun();
-    return Finish(&process, outPath, errPath, INFINITE);
+    return Finish(&process, outPath, errPath, milliseconds);
 }
 
 RunningTool StartTool(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,

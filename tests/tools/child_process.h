@@ -14,14 +14,20 @@
 struct ChildRun {
     bool started = false;
     DWORD exitCode = 0;
+    bool hung = false;             // still running when its time was up, and ended
     std::string out;  // standard output, as bytes
     std::string err;  // standard error
+    // The highest working set and private bytes the tool was seen to have,
+    // asked every few milliseconds while it ran (0 when it ended before
+    // the first look).
+    size_t peakWorkingSet = 0, peakPrivate = 0;
 };
 
 // `program` beside the test program, with `arguments`, in `folder`;
-// `scratch` holds the files that catch the output.
+// `scratch` holds the files that catch the output. After `milliseconds`
+// the tool is ended, with exit code STILL_ACTIVE.
 ChildRun RunTool(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
-                 const std::string& scratch);
+                 const std::string& scratch, DWORD milliseconds = INFINITE);
 
 // A tool left running (keylog --follow), in a console of its own so that it
 // can be sent Ctrl+C like a program in a command prompt window.

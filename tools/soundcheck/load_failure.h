@@ -1,13 +1,14 @@
-// What soundcheck says when Windows refuses to load the module.
+// What soundcheck says when Windows refuses to load the module: the error in
+// words, and what is missing where it can be told. It looks, without running
+// any of the module's code, at what the load needs: the side-by-side
+// assembly that the module's manifest names (SimConnect), each DLL in its
+// import table, and each function it imports from them.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
-// The Windows error in words, and where the cause is the module's
-// side-by-side binding to SimConnect, that SimConnect is not installed.
-// One line per sentence, each ending with a line feed.
-std::string LoadFailureText(const std::string& modulePath, DWORD error);
-// The system's text for a Windows error code, without its line end.
-std::string WindowsErrorText(DWORD error);
+// One line per sentence, each beginning "soundcheck: " and ending with a
+// line feed; UTF-8.
+std::string LoadFailureText(const std::wstring& modulePath, DWORD error);

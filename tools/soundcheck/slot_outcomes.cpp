@@ -2,9 +2,11 @@
 
 #include <cstring>
 
-void SlotOutcomeTracker::FileOpened(const std::string& path) {
+void SlotOutcomeTracker::FileOpened(const std::string& path, bool opened, DWORD error) {
     SlotOutcome outcome;
     outcome.path = path;
+    outcome.opened = opened;
+    outcome.openError = opened ? 0 : error;
     outcomes_.push_back(outcome);
 }
 

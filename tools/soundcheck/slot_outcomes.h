@@ -16,6 +16,8 @@
 // One opened file, in the order opened.
 struct SlotOutcome {
     std::string path;         // as the module handed it to the file layer
+    bool opened = true;       // the file layer gave the module a handle
+    DWORD openError = 0;      // the system's error when it did not
     bool bufferAsked = false; // CreateSoundBuffer was called
     HRESULT createResult = 0;
     WaveFormat format;        // as handed to CreateSoundBuffer
@@ -26,7 +28,8 @@ struct SlotOutcome {
 
 class SlotOutcomeTracker {
 public:
-    void FileOpened(const std::string& path);
+    // An open the module asked for, and whether the file layer opened it.
+    void FileOpened(const std::string& path, bool opened = true, DWORD error = 0);
     // One finished call on the device or a buffer.
     void DeviceCall(const SoundDeviceCall& call);
     const std::vector<SlotOutcome>& Outcomes() const { return outcomes_; }

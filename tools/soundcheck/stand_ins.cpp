@@ -3,6 +3,7 @@
 #include <mmsystem.h>
 
 #include "import_patch.h"
+#include "sample_window.h"
 #include "sound_device.h"
 
 namespace {
@@ -22,8 +23,12 @@ MmioOpenProc realMmioOpen;
 // Every load of a slot opens its file first, so the open tells which slot
 // the following buffer calls serve.
 HMMIO WINAPI WatchMmioOpen(LPSTR path, LPMMIOINFO info, DWORD flags) {
-    tracker.FileOpened(path ? path : "");
-    return realMmioOpen(path, info, flags);
+    SetLastError(0);
+    HMMIO file = realMmioOpen(path, info, flags);
+    DWORD error = GetLastError();
+    tracker.FileOpened(path ? path : "", file != nullptr, error);
+    SetLastError(error);
+    return file;
 }
 
 // SimConnect: a connection that takes every call. The tool needs the
@@ -48,21 +53,20 @@ struct NamedStandIn {
 };
 
 const NamedStandIn NamedStandIns[] = {
-    {"SimConnect.dll", "SimConnect_Open", reinterpret_cast<void*>(StandInOpen)},
-    {"SimConnect.dll", "SimConnect_Close", reinterpret_cast<void*>(StandInClose)},
-    {"SimConnect.dll", "SimConnect_SubscribeToSystemEvent", reinterpret_cast<void*>(StandInSubscribe)},
-    {"SimConnect.dll", "SimConnect_CallDispatch", reinterpret_cast<void*>(StandInCallDispatch)},
-    {"SimConnect.dll", "SimConnect_AddToDataDefinition", reinterpret_cast<void*>(StandInAddToDataDefinition)},
-    {"SimConnect.dll", "SimConnect_SetDataOnSimObject", reinterpret_cast<void*>(StandInSetData)},
+    {SimConnectDll, "SimConnect_Open", reinterpret_cast<void*>(StandInOpen)},
+    {SimConnectDll, "SimConnect_Close", reinterpret_cast<void*>(StandInClose)},
+    {SimConnectDll, "SimConnect_SubscribeToSystemEvent", reinterpret_cast<void*>(StandInSubscribe)},
+    {SimConnectDll, "SimConnect_CallDispatch", reinterpret_cast<void*>(StandInCallDispatch)},
+    {SimConnectDll, "SimConnect_AddToDataDefinition", reinterpret_cast<void*>(StandInAddToDataDefinition)},
+    {SimConnectDll, "SimConnect_SetDataOnSimObject", reinterpret_cast<void*>(StandInSetData)},
 };
 
 }  // namespace
 
 bool BindStandIns(HMODULE module, std::string* missing) {
     tracker.Clear();
-    // A buffer the module gives up needs its bytes no longer: the tool's
-    // memory stays that of the buffers the module holds.
-    sound_device::KeepReleasedBytes(false);
+    // The module's sounds are copied into room that keeps none of them.
+    sound_device::SendSamplesTo(SampleWindow());
     sound_device::Observe(&watch);
     for (const NamedStandIn& standIn : NamedStandIns) {
         if (!PatchImport(module, standIn.dll, standIn.name, standIn.replacement)) {

@@ -13,6 +13,9 @@
 
 #include "slot_outcomes.h"
 
+// The library the module imports SimConnect's routines from.
+const char* const SimConnectDll = "SimConnect.dll";
+
 // Rewrites the module's imports of DirectSoundCreate (DSOUND.dll ordinal 1),
 // the SimConnect routines and mmioOpenA. False, with the import that was
 // missing, when the module is not the one expected.

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "log_text.h"
 
 namespace {
 
@@ -97,5 +96,27 @@ std::string SystemErrorText(DWORD error) {
                               words.back() == L'.'))
         words.pop_back();
     if (words.empty()) return "system error " + std::to_string(error);
-    return Utf8FromWide(words, Controls::Replace) + " (error " + std::to_string(error) + ")";
+    // Some messages run over more than one line: one line here.
+    for (wchar_t& c : words)
+        if (c < L' ') c = L' ';
+    return WideToUtf8(words) + " (error " + std::to_string(error) + ")";
+}
+
+std::string WideToUtf8(std::wstring_view text) {
+    if (text.empty()) return std::string();
+    int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                     nullptr);
+    if (length <= 0) return std::string();
+    std::string utf8(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &utf8[0], length, nullptr, nullptr);
+    return utf8;
+}
+
+std::wstring Utf8ToWide(std::string_view text) {
+    if (text.empty()) return std::wstring();
+    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (length <= 0) return std::wstring();
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+    return wide;
 }
