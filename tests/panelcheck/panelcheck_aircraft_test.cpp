@@ -147,6 +147,10 @@ TEST(PanelcheckAircraft, MessagesSayWhatToWriteInstead) {
         {{OrderPanel, 4, "error", "ATC traffic update"}, "written only by gauges listed after TrafficInfo"},
         {{OrderPanel, 8, "error", "ATC traffic update"}, "only on a click or a key"},
         {{MainPanel, 23, "warning", "ATC traffic update"}, "windows listed before this one"},
+        // What restarts a module is its next load; whether a reload of the
+        // aircraft unloads it is not documented, so no message promises that.
+        {{OrderPanel, 4, "error", "ATC traffic update"}, "switches itself off until the module is loaded again"},
+        {{MainPanel, 13, "warning", ""}, "the module shuts down until it is loaded again"},
     };
     nlohmann::json list = RunOnFixture();
     for (const Case& c : cases) {

@@ -59,7 +59,7 @@ grep -q "^## $version\b" "$top/CHANGELOG.md" || fail "CHANGELOG.md has no sectio
 
 # The tools ship stripped, as the modules do: the debugging build is twice the size.
 tool_limit=1500000
-for tool in soundcheck.exe keylog.exe; do
+for tool in soundcheck.exe keylog.exe panelcheck.exe; do
   [ -f "$top/$tool" ] || continue
   size=$(stat -c %s "$top/$tool")
   if [ "$size" -gt "$tool_limit" ]; then fail "$tool has $size bytes, more than $tool_limit"

@@ -13,7 +13,7 @@
 namespace {
 
 const char* const ShippedModules[] = {"Varnek_Q7T2.dll", "Quillet.gau"};
-const char* const ShippedTools[] = {"soundcheck.exe", "keylog.exe"};
+const char* const ShippedTools[] = {"soundcheck.exe", "keylog.exe", "panelcheck.exe"};
 
 std::string VersionValue(const std::vector<char>& block, const char* name) {
     std::string path = std::string("\\StringFileInfo\\040904B0\\") + name;

@@ -398,7 +398,8 @@ void CloseWindow(Checker* checker, const PanelFile& panel, const PanelFacts& fac
     const std::string name = Quoted(TRAFFIC_UPDATE_VARIABLE);
     const std::string startup =
         "TrafficInfo looks " + name + " up once, on its first update, and when it does not exist yet the monitor "
-        "switches itself off until the aircraft is reloaded";
+        "switches itself off until the module is loaded again (when the simulator unloads a module, on a "
+        "reload of the aircraft or otherwise, is not documented)";
     const std::string fix = "; raise it in the Update of a gauge listed above TrafficInfo in [" + order.section + "]";
     Severity severity = Severity::Error;
     std::string message;
@@ -482,8 +483,8 @@ void CheckModuleGauge(Checker* checker, const PanelFile& panel, const PanelFacts
         Emit(checker->report,
              {panel.shown, entry.line, Severity::Error, "",
               std::string(module) + " has no gauge " + Quoted(entry.gauge) +
-                  (likely ? ": did you mean " + std::string(module) + "!" + likely + "?" : "") +
-                  " The simulator shows nothing there. Its gauges are " + GaugeList(module, names)});
+                  (likely ? ": did you mean " + std::string(module) + "!" + likely + "?" : ".") +
+                  " Its gauges are " + GaugeList(module, names)});
         return;
     }
     if (!systems) return;
@@ -504,7 +505,8 @@ void CheckModuleGauge(Checker* checker, const PanelFile& panel, const PanelFacts
                  {panel.shown, entry.line, Severity::Warning, "",
                   std::string(MAIN_GAUGE_NAME) + " is already listed at line " + std::to_string(*firstMainLine) +
                       ": the module starts once for both, each copy runs its passes, and when either is destroyed "
-                      "(its window closed) the module shuts down until the aircraft is reloaded; list it once"});
+                      "(when the simulator destroys a gauge is not documented) the module shuts down until it is "
+                      "loaded again; list it once"});
         }
     }
     if (SameName(entry.gauge, TRAFFIC_GAUGE_NAME)) CheckTrafficParameter(checker, panel, entry);
