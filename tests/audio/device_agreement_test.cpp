@@ -111,9 +111,8 @@ TEST(DeviceAgreement, SoundcheckSaysWhatTheModuleDoesWithWinesDirectSound) {
     ASSERT_EQ(16u, module.size()) << "the module did not start its sounds: no DirectSound device?";
     ChildRun run = RunTool("soundcheck.exe", {sim, "--json"}, folder, folder);
     ASSERT_TRUE(run.started);
-    nlohmann::json report = nlohmann::json::parse(run.out, nullptr, false);
-    ASSERT_TRUE(report.is_object()) << run.out << run.err;
-    const nlohmann::json& slots = report["slots"];
+    const nlohmann::json slots = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(slots.is_array()) << run.out << run.err;
     ASSERT_EQ(16u, slots.size());
     int loaded = 0;
     for (size_t i = 0; i < 16; ++i) {

@@ -270,7 +270,7 @@ TEST(ToolsRobustness, SoundcheckOnHostileFolders) {
         tally.Run("the same as JSON, seed " + std::to_string(seed), {sim, "--json"}, root, {0, 1}, false,
                   [](const ChildRun& run) {
                       nlohmann::json json = nlohmann::json::parse(run.out, nullptr, false);
-                      if (!json.is_object() || !json["slots"].is_array() || json["slots"].size() != 16)
+                      if (!json.is_array() || json.size() != 16)
                           return std::string("not a report in JSON");
                       return std::string();
                   });

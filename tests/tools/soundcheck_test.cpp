@@ -165,15 +165,11 @@ TEST_F(SoundcheckTest, JsonCarriesTheSameVerdictsAndTheFormats) {
     Write(slots);
     ChildRun run = Run({simFolder, "--json"});
     EXPECT_EQ(1u, run.exitCode) << run.err;
-    nlohmann::json report = nlohmann::json::parse(run.out, nullptr, false);
-    ASSERT_TRUE(report.is_object()) << run.out;
-    EXPECT_EQ(5, report.value("slotsThatWillSound", -1));
-    EXPECT_EQ(0, report.value("slotsWithWarnings", -1));
-    EXPECT_EQ("", report.value("soundFolderProblem", "?"));
-    EXPECT_EQ(Utf8(FullPathOf(simFolder)), report.value("folder", ""));
-    EXPECT_EQ(Utf8(FullPathOf(simFolder)) + "\\Sound", report.value("soundFolder", ""));
-    const nlohmann::json& list = report["slots"];
+    // The array of the first version, which scripts read; the summary goes
+    // to the error output.
+    const nlohmann::json list = nlohmann::json::parse(run.out, nullptr, false);
     ASSERT_TRUE(list.is_array()) << run.out;
+    EXPECT_EQ(std::vector<std::string>({"5 of 16 slots will sound"}), Lines(run.err));
     ASSERT_EQ(16u, list.size());
     for (size_t i = 0; i < slots.size(); ++i) {
         const SlotCase& slot = slots[i];
@@ -348,7 +344,7 @@ TEST_F(SoundcheckTest, AMissingFileNamesTheNearestFileThatIsThere) {
     ChildRun text = Run({simFolder}), json = Run({simFolder, "--json"});
     TextReport report = SlotLines(text.out);
     ASSERT_EQ(16u, report.slots.size()) << text.out;
-    nlohmann::json list = nlohmann::json::parse(json.out, nullptr, false)["slots"];
+    nlohmann::json list = nlohmann::json::parse(json.out, nullptr, false);
     ASSERT_TRUE(list.is_array()) << json.out;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.present);
@@ -409,11 +405,15 @@ TEST_F(SoundcheckTest, NoSoundFolderIsOneLine) {
         EXPECT_EQ(1u, run.exitCode) << run.err;
         EXPECT_EQ(std::vector<std::string>({c.line, "0 of 16 slots will sound"}), Lines(run.out));
         ChildRun json = Run({simFolder, "--json"});
-        nlohmann::json report = nlohmann::json::parse(json.out, nullptr, false);
-        ASSERT_TRUE(report.is_object()) << json.out;
-        EXPECT_EQ(c.line.substr(std::string("No Sound folder: ").size()), report.value("soundFolderProblem", ""));
-        EXPECT_EQ(16u, report["slots"].size());
-        EXPECT_EQ(0, report.value("slotsThatWillSound", -1));
+        nlohmann::json list = nlohmann::json::parse(json.out, nullptr, false);
+        ASSERT_TRUE(list.is_array()) << json.out;
+        ASSERT_EQ(16u, list.size());
+        for (const nlohmann::json& slot : list) {
+            EXPECT_FALSE(slot.value("loaded", true));
+            EXPECT_EQ("no Sound folder: " + c.line.substr(std::string("No Sound folder: ").size()),
+                      slot.value("reason", ""));
+        }
+        EXPECT_EQ(std::vector<std::string>({c.line, "0 of 16 slots will sound"}), Lines(json.err));
     }
 }
 
@@ -459,12 +459,11 @@ TEST_F(SoundcheckTest, PlainPcmBeyondItsDefinitionWarnsAndStillCounts) {
     ChildRun again = Run({simFolder, "--json"});
     EXPECT_EQ(0u, again.exitCode) << again.err;
     nlohmann::json json = nlohmann::json::parse(again.out, nullptr, false);
-    ASSERT_TRUE(json.is_object()) << again.out;
-    EXPECT_EQ(16, json.value("slotsThatWillSound", -1));
-    EXPECT_EQ(3, json.value("slotsWithWarnings", -1));
-    EXPECT_EQ("WARN", json["slots"][1].value("verdict", ""));
-    EXPECT_TRUE(json["slots"][1].value("loaded", false));
-    EXPECT_NE(std::string::npos, json["slots"][1].value("warning", "").find("6 channels"));
+    ASSERT_TRUE(json.is_array()) << again.out;
+    EXPECT_EQ(std::vector<std::string>({"16 of 16 slots will sound, 3 of them with a warning"}), Lines(again.err));
+    EXPECT_EQ("WARN", json[1].value("verdict", ""));
+    EXPECT_TRUE(json[1].value("loaded", false));
+    EXPECT_NE(std::string::npos, json[1].value("warning", "").find("6 channels"));
 }
 
 TEST_F(SoundcheckTest, HelpAndWrongArguments) {
@@ -475,7 +474,7 @@ TEST_F(SoundcheckTest, HelpAndWrongArguments) {
     };
     const Case cases[] = {
         {{"--help"}, 0, {"usage: soundcheck SIM_FOLDER [--module PATH] [--json]", "WARN", "unexplained",
-                         "slotsThatWillSound", "Exit status: 0", "Example:"}, {}},
+                         "samplesPerSecond", "Exit status: 0", "Example:"}, {}},
         {{"/?"}, 0, {"usage: soundcheck"}, {}},
         {{"--bogus", simFolder}, 2, {}, {"soundcheck: unknown option --bogus", "soundcheck --help says more"}},
         {{simFolder, "-j"}, 2, {}, {"unknown option -j"}},

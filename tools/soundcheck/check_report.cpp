@@ -30,11 +30,21 @@ int SlotsWithWarnings(const CheckReport& report) {
     return count;
 }
 
+std::string ReportSummary(const CheckReport& report) {
+    std::string text;
+    if (!report.soundFolderProblem.empty()) text += "No Sound folder: " + report.soundFolderProblem + "\n";
+    char summary[96];
+    int warnings = SlotsWithWarnings(report);
+    std::snprintf(summary, sizeof summary, "%d of %zu slots will sound", SlotsThatSound(report), report.slots.size());
+    text += summary;
+    if (warnings) text += ", " + std::to_string(warnings) + " of them with a warning";
+    text += "\n";
+    return text;
+}
+
 std::string ReportText(const CheckReport& report) {
     std::string text;
-    if (!report.soundFolderProblem.empty()) {
-        text += "No Sound folder: " + report.soundFolderProblem + "\n";
-    } else {
+    if (report.soundFolderProblem.empty()) {
         for (const SlotReport& slot : report.slots) {
             char head[80];
             std::snprintf(head, sizeof head, "%-24s %-38s %-7s ", slot.variable.c_str(), slot.file.c_str(),
@@ -50,22 +60,10 @@ std::string ReportText(const CheckReport& report) {
             text += "\n";
         }
     }
-    char summary[96];
-    int warnings = SlotsWithWarnings(report);
-    std::snprintf(summary, sizeof summary, "%d of %zu slots will sound", SlotsThatSound(report), report.slots.size());
-    text += summary;
-    if (warnings) text += ", " + std::to_string(warnings) + " of them with a warning";
-    text += "\n";
-    return text;
+    return text + ReportSummary(report);
 }
 
 std::string ReportJson(const CheckReport& report) {
-    nlohmann::ordered_json json;
-    json["folder"] = report.folder;
-    json["soundFolder"] = report.soundFolder;
-    json["soundFolderProblem"] = report.soundFolderProblem;
-    json["slotsThatWillSound"] = SlotsThatSound(report);
-    json["slotsWithWarnings"] = SlotsWithWarnings(report);
     nlohmann::ordered_json slots = nlohmann::ordered_json::array();
     for (const SlotReport& slot : report.slots) {
         nlohmann::ordered_json item;
@@ -73,7 +71,8 @@ std::string ReportJson(const CheckReport& report) {
         item["file"] = slot.file;
         item["verdict"] = Verdict(slot);
         item["loaded"] = slot.loaded;
-        item["reason"] = slot.reason;
+        // Without a Sound folder every slot is silent for that one reason.
+        item["reason"] = report.soundFolderProblem.empty() ? slot.reason : "no Sound folder: " + report.soundFolderProblem;
         item["warning"] = slot.warning;
         item["nearest"] = slot.nearest;
         item["channels"] = slot.format.channels;
@@ -82,8 +81,7 @@ std::string ReportJson(const CheckReport& report) {
         item["seconds"] = slot.seconds;
         slots.push_back(item);
     }
-    json["slots"] = slots;
     // Every text here is UTF-8 made from the system's wide strings; a byte
     // that is not would be replaced rather than end the program.
-    return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    return slots.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }

@@ -16,8 +16,12 @@ struct CheckReport {
 int SlotsThatSound(const CheckReport& report);  // loaded, with or without a warning
 int SlotsWithWarnings(const CheckReport& report);
 
-// A line per slot, or one line for a Sound folder that is not there; then
+// One line for a Sound folder that is not there, if it is not; then
 // "N of 16 slots will sound". Line ends are line feeds.
+std::string ReportSummary(const CheckReport& report);
+// A line per slot, or the Sound folder's line alone; then the summary.
 std::string ReportText(const CheckReport& report);
-// One JSON object with the same, and the slots as an array.
+// The slots as an array of sixteen objects, in slot order: the form scripts
+// have read since the first version, with fields only ever added. The
+// summary is not in it (the program prints it on the error output).
 std::string ReportJson(const CheckReport& report);

@@ -52,11 +52,10 @@ const char* const UsageText =
     "\n"
     "  --module PATH  the module to check (default: Varnek_Q7T2.dll beside\n"
     "                 soundcheck.exe)\n"
-    "  --json         the same as one JSON object: folder, soundFolder,\n"
-    "                 soundFolderProblem, slotsThatWillSound, slotsWithWarnings\n"
-    "                 and slots, each with variable, file, verdict, loaded,\n"
-    "                 reason, warning, nearest, channels, samplesPerSecond,\n"
-    "                 bitsPerSample and seconds\n"
+    "  --json         the slots as a JSON array of sixteen objects, each with\n"
+    "                 variable, file, verdict, loaded, reason, warning,\n"
+    "                 nearest, channels, samplesPerSecond, bitsPerSample and\n"
+    "                 seconds; the summary goes to the error output\n"
     "  --help         this text\n"
     "\n"
     "Exit status: 0 every slot will sound (a WARN counts); 1 some slot is\n"
@@ -252,7 +251,12 @@ int Run(int argc, wchar_t** argv, TextOutput* out, TextOutput* err) {
     const std::wstring soundFolder = folder + (folder.back() == L'\\' ? L"" : L"\\") + L"Sound";
     report.soundFolder = WideToUtf8(soundFolder);
     if (SlotsThatSound(report) == 0) report.soundFolderProblem = SoundFolderProblem(soundFolder);
-    Write(out, options.json ? ReportJson(report) : ReportText(report));
+    if (options.json) {
+        Write(out, ReportJson(report));
+        Write(err, ReportSummary(report));
+    } else {
+        Write(out, ReportText(report));
+    }
     return status;
 }
 
