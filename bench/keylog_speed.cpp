@@ -178,9 +178,15 @@ bool RunKeylogRows(const std::string& folder, bool quick) {
         std::printf("\n| keylog --counts, %llu MB log of %llu records, net of start-up | keylog, ms | plain read, ms | "
                     "ratio |\n|---|---:|---:|---:|\n",
                     speedBytes / megabyte, records);
-        std::printf("| read and counted (start-up on an empty log: keylog %.0f ms, plain %.0f ms) | %.0f | %.0f | %.2f |\n",
-                    keylogStart, plainStart, Median(times[0]) - keylogStart, Median(times[1]) - plainStart,
-                    Median(ratios));
+        const double keylogNet = Median(times[0]) - keylogStart, plainNet = Median(times[1]) - plainStart;
+        std::printf("| read and counted (start-up on an empty log: keylog %.0f ms, plain %.0f ms) | %.0f | %.0f | ",
+                    keylogStart, plainStart, keylogNet, plainNet);
+        // A small log (the quick run's) can read faster than start-up varies:
+        // a net time at or below nothing says only that, not a speed.
+        if (keylogNet > 0 && plainNet > 0)
+            std::printf("%.2f |\n", Median(ratios));
+        else
+            std::printf("within start-up noise |\n");
     }
     DeleteFileA(big.c_str());
     DeleteFileA(empty.c_str());
