@@ -55,17 +55,6 @@ const SlotFile Files[16] = {
     {Format(1, 1, 16), 3, 0},                               // below the smallest buffer
 };
 
-void PutSparse(const std::string& path, const std::string& head, unsigned long long size) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file) << path;
-    DWORD written = 0;
-    WriteFile(file, head.data(), static_cast<DWORD>(head.size()), &written, nullptr);
-    LARGE_INTEGER end;
-    end.QuadPart = static_cast<LONGLONG>(size);
-    EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file)) << path;
-    CloseHandle(file);
-}
-
 // Which slots the module got a sound for, with Wine's own DirectSound.
 std::vector<bool> ModuleOutcome(const std::string& sim) {
     std::vector<bool> loaded;
@@ -104,7 +93,8 @@ TEST(DeviceAgreement, SoundcheckSaysWhatTheModuleDoesWithWinesDirectSound) {
     for (size_t i = 0; i < 16; ++i) {
         const SlotFile& file = Files[i];
         const std::string head = Riff(Chunk("fmt ", file.format) + ChunkDeclaring("data", file.declared, ""));
-        PutSparse(sim + "\\" + SoundSlotFiles[i].file, head, file.fileBytes ? file.fileBytes : head.size() + file.declared);
+        const std::string path = sim + "\\" + SoundSlotFiles[i].file;
+        EXPECT_TRUE(WriteSparseFile(path, head, file.fileBytes ? file.fileBytes : head.size() + file.declared)) << path;
     }
 
     std::vector<bool> module = ModuleOutcome(sim);

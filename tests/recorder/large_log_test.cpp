@@ -15,6 +15,7 @@
 #include "key_event_names.h"
 #include "panel_services.h"
 #include "recorder_fixture.h"
+#include "test_paths.h"
 
 using namespace headless;
 
@@ -33,21 +34,6 @@ const SizeCase Sizes[] = {
     {"2100 MiB", 2100 * MiB},
     {"4100 MiB", 4100 * MiB},
 };
-
-// The first line at offset 0, then the file made long without writing, so
-// that the file system keeps it sparse.
-bool MakeSparseLog(const std::string& path, long long length) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const DWORD firstLength = static_cast<DWORD>(std::char_traits<char>::length(FirstLine));
-    LARGE_INTEGER end;
-    end.QuadPart = length;
-    bool ok = WriteFile(file, FirstLine, firstLength, &written, nullptr) && written == firstLength &&
-              SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-    CloseHandle(file);
-    return ok;
-}
 
 long long FileLength(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -176,7 +162,7 @@ TEST_F(LargeLog, WriteOutsAppendAtTheTrueEnd) {
     };
     for (const SizeCase& size : Sizes) {
         Unload();
-        ASSERT_TRUE(MakeSparseLog(LogPath(), size.length)) << "error " << GetLastError();
+        ASSERT_TRUE(WriteSparseFile(LogPath(), FirstLine, static_cast<unsigned long long>(size.length))) << "error " << GetLastError();
         Load();
         logging = false;
         int step = 0;
@@ -221,7 +207,7 @@ TEST_F(LargeLog, FullDiskKeepsTheLengthAndTheRecords) {
             std::printf("%s log on a full disk, %s:\n", size.name, c.name);
             Unload();
             DeleteFileA(filler.c_str());
-            ASSERT_TRUE(MakeSparseLog(LogPath(), size.length)) << "error " << GetLastError();
+            ASSERT_TRUE(WriteSparseFile(LogPath(), FirstLine, static_cast<unsigned long long>(size.length))) << "error " << GetLastError();
             ASSERT_TRUE(FillDisk(filler, c.roomLeft)) << "error " << GetLastError();
             Load();
             logging = false;

@@ -57,20 +57,6 @@ void PutFile(const std::string& path, const std::string& bytes) {
     EXPECT_EQ(bytes.size(), written) << path;
 }
 
-// `head`, then nothing up to `size` bytes: the file system keeps no blocks
-// for the rest.
-void PutSparseFile(const std::string& path, const std::string& head, unsigned long long size) {
-    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file) << path;
-    DWORD written = 0;
-    WriteFile(file, head.data(), static_cast<DWORD>(head.size()), &written, nullptr);
-    LARGE_INTEGER end;
-    end.QuadPart = static_cast<LONGLONG>(size);
-    EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file)) << path;
-    CloseHandle(file);
-}
-
 void RemoveTree(const std::string& path) {
     const std::wstring wide = Wide(path);
     WIN32_FIND_DATAW entry;
@@ -298,9 +284,12 @@ TEST(ToolsRobustness, SoundcheckOnHostileFolders) {
     for (const Limit& limit : limits) {
         sim = fresh();
         MakeSimFolder(sim, [&](size_t slot) { return slot < limit.slots ? std::string() : GoodWave(); });
-        for (size_t i = 0; i < limit.slots; ++i)
-            PutSparseFile(sim + "\\" + SoundSlotFiles[i].file, header(limit.declared),
-                          limit.fileBytes ? limit.fileBytes : header(limit.declared).size() + 100);
+        for (size_t i = 0; i < limit.slots; ++i) {
+            const std::string path = sim + "\\" + SoundSlotFiles[i].file;
+            EXPECT_TRUE(WriteSparseFile(path, header(limit.declared),
+                                        limit.fileBytes ? limit.fileBytes : header(limit.declared).size() + 100))
+                << path;
+        }
         tally.Run(limit.what, {sim}, root, {limit.exit}, true, [&](const ChildRun& run) {
             std::string fault = CheckSoundReport(run, limit.exit == 0 ? 16 : 15);
             if (!fault.empty()) return fault;
@@ -520,7 +509,7 @@ TEST(ToolsRobustness, KeylogOnHostileLogs) {
     for (int i = 0; i < 200000; ++i) many += Record(i, "KEY_NAME_" + std::to_string(i), i);
     PutFile(log, many);
     everyMode("200000 different names", true, {0});
-    PutSparseFile(log, HeaderLine + Record(1, "KEY_GEAR_UP", 1), 256ull << 20);
+    EXPECT_TRUE(WriteSparseFile(log, HeaderLine + Record(1, "KEY_GEAR_UP", 1), 256ull << 20)) << log;
     everyMode("256 MB of zero bytes after a record", true, {0});
 
     // Logs that cannot be read, and one in a folder of another script.
