@@ -23,15 +23,6 @@ std::wstring Widened(const char* text) {
     return wide;
 }
 
-std::wstring FullPath(const std::wstring& path) {
-    DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (length == 0) return path;
-    std::wstring full(length, L'\0');
-    length = GetFullPathNameW(path.c_str(), length, &full[0], nullptr);
-    full.resize(length);
-    return full;
-}
-
 // The last part of a path, and all before it.
 std::wstring LastPart(const std::wstring& path) {
     size_t cut = path.find_last_of(L'\\');
@@ -66,6 +57,15 @@ std::string MissingReason(const std::wstring& file, NearestName* nearest) {
 }
 
 }  // namespace
+
+std::wstring FullPath(const std::wstring& path) {
+    DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return path;
+    std::wstring full(length, L'\0');
+    length = GetFullPathNameW(path.c_str(), length, &full[0], nullptr);
+    full.resize(length);
+    return full;
+}
 
 bool AnsiCanWrite(const std::wstring& path) {
     if (path.empty() || GetACP() == CP_UTF8) return true;

@@ -32,3 +32,7 @@ std::string FormatWarning(const WaveFormat& format);
 // its sounds by ANSI paths, so a folder whose name it cannot write is out
 // of the module's reach.
 bool AnsiCanWrite(const std::wstring& path);
+
+// `path` made full against the current folder; `path` itself when the
+// system cannot.
+std::wstring FullPath(const std::wstring& path);

@@ -94,15 +94,6 @@ std::string ParseOptions(int argc, wchar_t** argv, Options* options) {
     return std::string();
 }
 
-std::wstring FullPath(const std::wstring& path) {
-    DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (length == 0) return path;
-    std::wstring full(length, L'\0');
-    length = GetFullPathNameW(path.c_str(), length, &full[0], nullptr);
-    full.resize(length);
-    return full;
-}
-
 std::wstring ModuleBesideProgram() {
     std::wstring program(32768, L'\0');
     DWORD length = GetModuleFileNameW(nullptr, &program[0], static_cast<DWORD>(program.size()));
