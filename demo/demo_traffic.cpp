@@ -7,14 +7,16 @@
 #include "demo_scenarios.h"
 #include "headless_host.h"
 #include "panel_services.h"
+#include "panel_variables.h"
 #include "traffic_service.h"
 
 namespace {
 
 using namespace headless;
 
-const char* const TrafficVars[] = {"ATC traffic update", "ATC traffic state", "ATC traffic count",
-                                   "ATC traffic dir",    "ATC traffic dist",  "ATC traffic alt"};
+#define TRAFFIC_OUTPUT_NAME(name, units) name,
+const char* const TrafficVars[] = {TRAFFIC_UPDATE_VARIABLE, TRAFFIC_STATE_VARIABLE, TRAFFIC_OUTPUTS(TRAFFIC_OUTPUT_NAME)};
+#undef TRAFFIC_OUTPUT_NAME
 
 TrafficObject Plane(uint32_t id, bool user, bool engine, double latitude, double longitude,
                     double altitude, double magneticVariation) {
